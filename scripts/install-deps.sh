@@ -41,5 +41,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# On a fresh machine the system's own updates often hold the package manager's
+# lock: wait for it a few minutes rather than fail at once.
+lock_wait=(-o DPkg::Lock::Timeout=300)
+echo "Installing ${missing[*]} (waiting up to 5 minutes for another package install to finish)."
+$SUDO apt-get "${lock_wait[@]}" update -qq
+$SUDO apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -39,8 +39,9 @@ bool watchFolder(WatchSet& set, const QString& folder, bool followLink)
     const uint32_t mask = watchMask | (followLink ? 0 : IN_DONT_FOLLOW);
     const int wd = inotify_add_watch(set.fd, QFile::encodeName(folder).constData(), mask);
     if (wd < 0) {
+        const int code = errno;
         qCWarning(
-            logging::fileWatcher, "Cannot watch %s: %s", qUtf8Printable(folder), strerror(errno));
+            logging::fileWatcher, "Cannot watch %s: %s", qUtf8Printable(folder), strerror(code));
         return false;
     }
     set.folders.insert(wd, folder);
@@ -127,7 +128,8 @@ struct InotifyWatcher::Worker {
         , wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         if (wakeFd < 0) {
-            qCWarning(logging::fileWatcher, "Cannot start the folder watcher: %s", strerror(errno));
+            const int code = errno;
+            qCWarning(logging::fileWatcher, "Cannot start the folder watcher: %s", strerror(code));
             return;
         }
         thread = std::thread([this] { run(); });
@@ -172,8 +174,9 @@ struct InotifyWatcher::Worker {
         if (!paths.isEmpty()) {
             request.set.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             if (request.set.fd < 0) {
-                qCWarning(
-                    logging::fileWatcher, "Cannot create a watch stream: %s", strerror(errno));
+                // Read before logging, which may change it.
+                const int code = errno;
+                qCWarning(logging::fileWatcher, "Cannot create a watch stream: %s", strerror(code));
                 return false;
             }
         }
@@ -216,8 +219,9 @@ struct InotifyWatcher::Worker {
             }
             pollfd fds[2] = { { wakeFd, POLLIN, 0 }, { current.fd, POLLIN, 0 } };
             const int ready = ::poll(fds, current.fd >= 0 ? 2 : 1, timeout);
-            if (ready < 0 && errno != EINTR) {
-                qCWarning(logging::fileWatcher, "Watching stopped: %s", strerror(errno));
+            const int code = errno;
+            if (ready < 0 && code != EINTR) {
+                qCWarning(logging::fileWatcher, "Watching stopped: %s", strerror(code));
                 // No request will be taken up any more: its caller hears of it.
                 std::optional<Request> dropped;
                 std::lock_guard lock(mutex);
