@@ -117,10 +117,12 @@ struct SyntaxOnly {
     }
 };
 
-JsonCodingError invalidJson(const QString& path, const char* parserMessage)
+// The parser's own message ("[json.exception.parse_error.101] …") is no text
+// for a user.
+JsonCodingError invalidJson(const QString& path, const char*)
 {
-    return JsonCodingError(JsonCodingError::Kind::Decoding, path,
-        QStringLiteral("The data isn't valid JSON (%1).").arg(QString::fromUtf8(parserMessage)));
+    return JsonCodingError(
+        JsonCodingError::Kind::Decoding, path, QStringLiteral("The data isn't valid JSON."));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "model/JsonCodec.h"
 #include "model/JsonTextScan.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -143,6 +144,12 @@ QString fromStd(const std::string& text)
 
 QString fromUtf8(std::string_view text)
 {
+    // QString::fromUtf8() drops a leading byte-order mark, which in a stored
+    // text is the text's own first character.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    }
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 

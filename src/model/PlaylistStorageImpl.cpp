@@ -39,7 +39,9 @@ QList<PlaylistRecord> TavrenPlaylistStorage::readRecords() const
     // An unreadable file throws: an empty list would look like no playlists,
     // and a change going on with it would replace every playlist the user has.
     const std::optional<QByteArray> bytes = storefile::read(m_storageFilePath);
-    return bytes ? storefile::decodeList<PlaylistRecord>(*bytes) : QList<PlaylistRecord>();
+    return storefile::decodingFile(m_storageFilePath, [&] {
+        return bytes ? storefile::decodeList<PlaylistRecord>(*bytes) : QList<PlaylistRecord>();
+    });
 }
 
 void TavrenPlaylistStorage::write(const QList<PlaylistRecord>& records) const

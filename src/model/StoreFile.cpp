@@ -163,6 +163,17 @@ StoreFileError::StoreFileError(Case errorCase, QString path, QString reason)
 {
 }
 
+StoreDecodingError::StoreDecodingError(const JsonCodingError& cause, const QString& path)
+    : JsonCodingError(cause)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString text = cause.keyPath().isEmpty()
+        ? u"The file \"%1\" couldn't be read: Its content is damaged."_s.arg(name)
+        : u"The file \"%1\" couldn't be read: Its content is damaged (at “%2”)."_s.arg(
+            name, cause.keyPath());
+    m_what = text.toStdString();
+}
+
 namespace storefile {
 
 QString describeReadFailure(const std::exception_ptr& error)
@@ -220,7 +231,8 @@ namespace {
 FileVersion versionFrom(const struct stat& info)
 {
     return { quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-        qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec };
+        qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+        qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec };
 }
 
 } // namespace
@@ -484,9 +496,11 @@ FileVersion writeAtomically(const QString& path, const std::function<void(Conten
     if (::fsync(temporary.fd) != 0) {
         throw failure(errno);
     }
-    // Taken from the new file itself: the rename keeps it.
-    struct stat written { };
-    if (::fstat(temporary.fd, &written) != 0) {
+    // The version is taken from the new file itself once it is in place (the
+    // rename changes its change time), through a descriptor kept past the
+    // close whose result is checked.
+    const FileDescriptor written { ::fcntl(temporary.fd, F_DUPFD_CLOEXEC, 0) };
+    if (written.fd < 0) {
         throw failure(errno);
     }
     const int fd = std::exchange(temporary.fd, -1);
@@ -497,6 +511,8 @@ FileVersion writeAtomically(const QString& path, const std::function<void(Conten
         throw failure(errno);
     }
     temporary.created = false;
+    struct stat placed { };
+    const bool placedKnown = ::fstat(written.fd, &placed) == 0;
     // The new content is in place; a folder that cannot be flushed (some file
     // systems refuse) only leaves the rename less durable, so it is not an error.
     FileDescriptor directory { ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
@@ -504,7 +520,8 @@ FileVersion writeAtomically(const QString& path, const std::function<void(Conten
         qCWarning(logging::storage).noquote()
             << u"The folder of \"%1\" could not be flushed: %2"_s.arg(path, errnoText(errno));
     }
-    return versionFrom(written);
+    // Unknown, the version matches no file: the next save reads it whole.
+    return placedKnown ? versionFrom(placed) : FileVersion {};
 }
 
 std::optional<QString> temporaryFileTarget(const QString& fileName)

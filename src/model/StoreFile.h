@@ -38,6 +38,19 @@ private:
     std::string m_what;
 };
 
+// Content of a store file that does not decode: the decoder's error (its key
+// path and kind kept), told to the user by the file's name in plain words:
+// "The file "tracks.json" couldn't be read: Its content is damaged (at
+// “[3].title”)."
+class StoreDecodingError : public JsonCodingError {
+public:
+    StoreDecodingError(const JsonCodingError& cause, const QString& path);
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    std::string m_what;
+};
+
 // Whole-file reads and atomic writes shared by the JSON stores. A missing file
 // is "no data"; a file that exists but cannot be read is an error, so that no
 // store ever mistakes an unreadable library for an empty one.
@@ -64,12 +77,14 @@ inline constexpr qint64 maximumFileSize = qint64(2) << 30;
 
 // Tells one state of a file from another without reading it: another file put
 // in its place (even with the same bytes) has another inode, a change in place
-// another size or modification time.
+// another change time (which, unlike the modification time, cannot be put
+// back), and mostly another size or modification time.
 struct FileVersion {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
 
     friend bool operator==(const FileVersion&, const FileVersion&) = default;
 };
@@ -198,6 +213,20 @@ QList<T> decodeList(const QByteArray& bytes,
         return json::decodeArray<T>(bytes, decode, &T::fromJsonText, elementRanges, inEncoderForm);
     } else {
         return json::decodeArray<T>(bytes, decode, elementRanges);
+    }
+}
+
+// Returns decode(), which decodes what was read from the file at `path`: a
+// decoding error it throws is thrown as a StoreDecodingError naming the file.
+template <typename Decode> auto decodingFile(const QString& path, Decode&& decode)
+{
+    try {
+        return decode();
+    } catch (const JsonCodingError& error) {
+        if (error.kind() != JsonCodingError::Kind::Decoding) {
+            throw;
+        }
+        throw StoreDecodingError(error, path);
     }
 }
 

@@ -150,6 +150,21 @@ TEST_F(MenuBarWindowTest, AFailingImportShowsTheAlertWithTheEnginesWords)
     EXPECT_EQ(alerts.first()->findChild<QLabel*>(u"alertMessage"_s)->textFormat(), Qt::PlainText);
 }
 
+TEST_F(MenuBarWindowTest, AnImportOverACutLibraryNamesTheFileInPlainWords)
+{
+    QDir().mkpath(path(u"songs"_s));
+    ASSERT_TRUE(test::writeWav(path(u"songs/tone.wav"_s), { 8000, 1, 0.2 }));
+    writeFile(u"data/tracks.json"_s, "[{\"id\":");
+    addFolder(path(u"songs"_s));
+    const QList<EonAlert*> alerts = window().findChildren<EonAlert*>();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->message(),
+        u"The file \"tracks.json\" couldn't be read: Its content is damaged."_s);
+    QFile kept(path(u"data/tracks.json"_s));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "[{\"id\":");
+}
+
 TEST_F(MenuBarWindowTest, WorkspaceAndUndoItemsActOnTheWindowsOwnState)
 {
     window().action(MenuCommand::showLibrarySidebar).trigger();

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kivo {
 
 using ::qHash;
@@ -133,11 +135,16 @@ void TavrenQueueEngine::applySaveResult(quint64 serial, const std::exception_ptr
         return;
     }
     m_appliedSaveSerial = serial;
-    if (error) {
-        qCWarning(logging::queue).noquote()
-            << "Playback session could not be saved:" << describeError(error);
+    if (!error) {
+        setLastPersistenceError(nullptr);
+        return;
     }
-    setLastPersistenceError(error);
+    qCWarning(logging::queue).noquote()
+        << "Playback session could not be saved:" << describeError(error);
+    // The store's words name the file and why; the user is also told what it
+    // means.
+    setLastPersistenceError(std::make_exception_ptr(DatabaseError::writeFailed(
+        u"The playback session was not saved. "_s + describeError(error))));
 }
 
 void TavrenQueueEngine::restorePlaybackSession(const Track& currentTrack,
