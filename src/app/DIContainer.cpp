@@ -55,17 +55,28 @@ QString unreadableStoreText(
 }
 
 // A session file that cannot be read or decoded, described in plain words:
-// which file, and why, never a parser's message.
-class UnreadableSessionError : public std::runtime_error {
-public:
-    UnreadableSessionError(const QString& path, const std::exception_ptr& cause)
-        : std::runtime_error(
-            u"The playback session file “%1” could not be read. %2 Nothing was "
-            u"changed."_s.arg(QFileInfo(path).fileName(), storefile::describeReadFailure(cause))
-                .toStdString())
-    {
+// which file, why, never a parser's message, and where it went.
+QString unreadableSessionText(const QString& path, const std::exception_ptr& cause, bool setAside)
+{
+    return u"The playback session file “%1” could not be read. %2 %3"_s.arg(
+        QFileInfo(path).fileName(), storefile::describeReadFailure(cause),
+        setAside ? u"It was set aside as “%1”."_s.arg(
+            TavrenDatabaseManager::setAsidePlaybackStateFileName())
+                 : u"Nothing was changed."_s);
+}
+
+bool isStoreError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreFileError&) {
+        return true;
+    } catch (const JsonCodingError&) {
+        return true;
+    } catch (...) {
+        return false;
     }
-};
+}
 
 std::optional<QString> subfolder(const std::optional<QString>& folder, const QString& name)
 {
@@ -273,20 +284,35 @@ QCoro::Task<DIContainer::SavedSession> DIContainer::readSavedSession()
 QCoro::Task<> DIContainer::restorePlaybackSession(SavedSession saved)
 {
     if (saved.error) {
-        // The store keeps the file as it is; the queue saves nothing either.
-        std::exception_ptr error = saved.error;
-        try {
-            std::rethrow_exception(saved.error);
-        } catch (const StoreFileError&) {
-            error = std::make_exception_ptr(
-                UnreadableSessionError(m_databaseManager->playbackStateFilePath(), saved.error));
-        } catch (const JsonCodingError&) {
-            error = std::make_exception_ptr(
-                UnreadableSessionError(m_databaseManager->playbackStateFilePath(), saved.error));
-        } catch (...) {
+        if (!isStoreError(saved.error)) {
+            reportRecoveryProblem(restoreFailurePrefix + describeError(saved.error));
+            co_return;
         }
-        reportRecoveryProblem(restoreFailurePrefix + describeError(error));
-        m_queueEngine->reportPlaybackError(error);
+        // Told to the user in the banner below, a damaged session has nothing
+        // left to lose: it is set aside so that every later change is saved
+        // and the banner does not come back at each start. Until then (or when
+        // it cannot be moved) the queue saves nothing over it.
+        const QPointer<DIContainer> self(this);
+        bool setAside = false;
+        try {
+            QCoro::Task<bool> moving = runOnWorker(QThreadPool::globalInstance(),
+                [store = m_databaseManager] { return store->setAsideUnreadablePlaybackState(); });
+            setAside = co_await std::move(moving);
+        } catch (...) {
+            reportFailure(logging::app,
+                u"The damaged playback session was not set aside: "_s
+                    + describeError(std::current_exception()));
+        }
+        if (!self) {
+            co_return;
+        }
+        // Shown once, here: the player bar does not repeat it.
+        reportRecoveryProblem(restoreFailurePrefix
+            + unreadableSessionText(
+                m_databaseManager->playbackStateFilePath(), saved.error, setAside));
+        if (setAside) {
+            m_queueEngine->releaseSessionSaves();
+        }
         co_return;
     }
     // The session names songs of the library: without it, it cannot be put
@@ -333,9 +359,8 @@ QCoro::Task<> DIContainer::restorePlaybackSession(SavedSession saved)
     try {
         m_audioEngine->restore(session->currentTrack, snapshot.currentTime);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        reportRecoveryProblem(restoreFailurePrefix + describeError(error));
-        m_queueEngine->reportPlaybackError(error);
+        // Shown once, in the banner.
+        reportRecoveryProblem(restoreFailurePrefix + describeError(std::current_exception()));
     }
 }
 

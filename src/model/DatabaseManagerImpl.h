@@ -82,6 +82,18 @@ public:
     void savePlaybackState(const PlaybackStateSnapshot& snapshot) override;
     std::optional<PlaybackStateSnapshot> loadPlaybackState() override;
 
+    // The name an unreadable session file is kept under beside the store's
+    // files: "playback_state.damaged.json".
+    static QString setAsidePlaybackStateFileName();
+    // Once the user has been told that the session file cannot be read, it
+    // holds nothing worth keeping in the way of every later save: it is renamed
+    // to setAsidePlaybackStateFileName() (replacing one set aside before), so
+    // that sessions are saved again. Only a file that still cannot be read back
+    // as a session is moved, and only a regular file or a link (the link
+    // itself, never what it leads to). Returns whether one was moved; throws
+    // StoreFileError(writeFailed) when it cannot be.
+    bool setAsideUnreadablePlaybackState();
+
 private:
     struct FileSlot {
         QString path;

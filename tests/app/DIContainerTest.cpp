@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "support/Await.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
 #include <QDir>
@@ -219,24 +220,58 @@ TEST_F(DIContainerTest, SessionProblemsBecomeTheRecoveryMessage)
         EXPECT_FALSE(container->recoveryMessage());
         EXPECT_FALSE(container->queueEngine().currentTrack());
     }
-    {
-        // Which file and why, in plain words, in the banner and the player's error.
-        writeFile(u"data/playback_state.json"_s, "{not json");
-        const auto container = boot();
-        const QString described = u"The playback session file “playback_state.json” could not "
-                                  u"be read. Its content is damaged. Nothing was changed."_s;
-        EXPECT_EQ(container->recoveryMessage(), u"Playback could not be restored: "_s + described);
-        EXPECT_EQ(describeError(container->queueEngine().lastPlaybackError()), described);
-        container->queueEngine().savePlaybackState(true);
-    }
-    EXPECT_EQ(readFile(u"data/playback_state.json"_s), "{not json");
+    // A folder in the session's place is not set aside: it may hold anything.
     QFile::remove(path(u"data/playback_state.json"_s));
-    QDir().mkpath(path(u"data/playback_state.json"_s));
+    ASSERT_TRUE(QDir().mkpath(path(u"data/playback_state.json"_s)));
+    {
+        const auto container = boot();
+        EXPECT_EQ(container->recoveryMessage(),
+            u"Playback could not be restored: The playback session file “playback_state.json” "
+            u"could not be read. Is a directory. Nothing was changed."_s);
+        EXPECT_FALSE(container->queueEngine().lastPlaybackError()); // said once, in the banner
+    }
+    EXPECT_TRUE(QFileInfo(path(u"data/playback_state.json"_s)).isDir());
+    QDir(path(u"data/playback_state.json"_s)).removeRecursively();
+}
+
+TEST_F(DIContainerTest, ADamagedSessionIsToldOnceThenSetAsideAndTheNextSessionIsSaved)
+{
+    const QString aside = u"data/playback_state.damaged.json"_s;
+    const QString damagedText = u"Playback could not be restored: The playback session file "
+                                u"“playback_state.json” could not be read. Its content is "
+                                u"damaged. It was set aside as “playback_state.damaged.json”."_s;
+    const Track song = storedTrack(u"song"_s);
+    storeSession({ song }, {});
+    // A link in the session's place is set aside itself; what it leads to is
+    // left as it is.
+    writeFile(u"outside.json"_s, "{linked");
+    QFile::remove(path(u"data/playback_state.json"_s));
+    ASSERT_TRUE(QFile::link(path(u"outside.json"_s), path(u"data/playback_state.json"_s)));
+    {
+        const auto container = boot();
+        EXPECT_EQ(container->recoveryMessage(), damagedText);
+        EXPECT_FALSE(container->queueEngine().lastPlaybackError());
+    }
+    EXPECT_EQ(QFileInfo(path(aside)).symLinkTarget(), path(u"outside.json"_s));
+    EXPECT_EQ(readFile(u"outside.json"_s), "{linked");
+
+    // A later damaged session replaces the one set aside; the session goes on
+    // being saved at every change.
+    writeFile(u"data/playback_state.json"_s, "{not json");
+    {
+        const auto container = boot();
+        EXPECT_EQ(container->recoveryMessage(), damagedText);
+        container->queueEngine().playNow({ song }, 0);
+        KIVO_WAIT_TRUE(QFile::exists(path(u"data/playback_state.json"_s)));
+        container->audioEngine().pause();
+    }
+    EXPECT_FALSE(QFileInfo(path(aside)).isSymLink());
+    EXPECT_EQ(readFile(aside), "{not json");
+
     const auto container = boot();
-    EXPECT_EQ(container->recoveryMessage(),
-        u"Playback could not be restored: The playback session file “playback_state.json” could "
-        u"not be read. Is a directory. Nothing was changed."_s);
-    EXPECT_TRUE(container->queueEngine().lastPlaybackError());
+    EXPECT_FALSE(container->recoveryMessage());
+    ASSERT_TRUE(container->queueEngine().currentTrack());
+    EXPECT_EQ(container->queueEngine().currentTrack()->id, song.id);
 }
 
 TEST_F(DIContainerTest, AFileWhereTheDataFolderBelongsIsABootFailure)
