@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -31,13 +32,20 @@ constexpr int connectTimeoutMs = 5000;
 constexpr qsizetype maxSocketPathBytes = sizeof(sockaddr_un::sun_path) - 1;
 
 // For a socket whose path would not fit in the runtime folder, or when there
-// is no runtime folder of this user's: a folder of this user's own in /tmp,
+// is no runtime folder of this user's: a folder of this user's own in the
+// system's temporary folder (where QLocalServer puts relative names),
 // which nobody else may enter, made when `create` is set. One that someone
-// else made, or opened up, is not used: a socket there could be taken over.
+// else made, opened up, or a link in its place is not used: a socket there
+// could be taken over.
+QByteArray privateSocketFolderPath()
+{
+    return QFile::encodeName(QDir::tempPath()) + "/kivo-vovid-" + QByteArray::number(::getuid());
+}
+
 QString privateSocketFolder(bool create)
 {
     const uid_t user = ::getuid();
-    const QByteArray path = "/tmp/kivo-vovid-" + QByteArray::number(user);
+    const QByteArray path = privateSocketFolderPath();
     if (create && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         return {};
     }
@@ -150,7 +158,7 @@ void SingleInstance::listen(const QString& folder)
     if (name.isEmpty()) {
         qCWarning(logging::app).noquote()
             << u"Later starts cannot reach this window: the folder for its socket, "
-               u"/tmp/kivo-vovid-%1, is not this user's alone."_s.arg(::getuid());
+               u"%1, is not this user's alone."_s.arg(QFile::decodeName(privateSocketFolderPath()));
         return;
     }
     auto* server = new QLocalServer(this);

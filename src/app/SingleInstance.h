@@ -40,9 +40,9 @@ public:
     // after a short hash of the folder's canonical path: in the user's runtime
     // folder (XDG_RUNTIME_DIR) when it exists and is the user's alone, or
     // else, or where that path would be too long for a socket, in a folder of
-    // the user's own in /tmp (made when missing). Empty when that folder is
-    // not the user's alone. A later start asks at both places, so that a
-    // runtime folder made after the holder started does not hide it.
+    // the user's own in the temporary folder (TMPDIR, else /tmp; made when
+    // missing). Empty when that folder is not the user's alone or is a link. A later start asks at
+    // both places, so that a runtime folder made after the holder started does not hide it.
     static QString serverName(const QString& folder);
 
 Q_SIGNALS:

@@ -115,9 +115,13 @@ TEST_F(ProgramProcessTest, ASecondStartLeavesTheFirstAloneAndATermSignalSavesThe
     };
     EXPECT_TRUE(
         waitFor([&] { return temporaryFiles({}) == QStringList { u".notes.txt.cafe.tmp"_s }; }));
-    EXPECT_EQ(temporaryFiles(u"ArtworkCache"_s), QStringList { u".AB12.png.9.tmp"_s });
-    EXPECT_TRUE(QDir(dataFile(u"WaveformCache"_s))
-                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    // Each folder is cleaned on its own: each is waited for.
+    EXPECT_TRUE(waitFor(
+        [&] { return temporaryFiles(u"ArtworkCache"_s) == QStringList { u".AB12.png.9.tmp"_s }; }));
+    EXPECT_TRUE(waitFor([&] {
+        return QDir(dataFile(u"WaveformCache"_s))
+            .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }));
     EXPECT_TRUE(QFileInfo::exists(dataFile(u"tracks.json.bak.tmp"_s)));
 
     const std::unique_ptr<QProcess> second = start();

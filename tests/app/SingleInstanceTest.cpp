@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,47 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooLongForASocketStillLetsALaterStartRe
                 | QFile::WriteGroup | QFile::ExeGroup),
         QFile::Permissions());
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+// Without a runtime folder the socket goes to a folder of the user's own in
+// the temporary folder, and only while nobody else may enter it.
+TEST_F(SingleInstanceTest, TheFallbackSocketFolderIsUsedOnlyWhileItIsTheUsersAlone)
+{
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(path(u"tmp"_s)));
+    ASSERT_TRUE(QDir().mkpath(path(u"tmp"_s)));
+    const QString fallback = path(u"tmp/kivo-vovid-%1"_s.arg(::getuid()));
+    const QByteArray native = QFile::encodeName(fallback);
+    const auto placeOfSocket = [&] {
+        const QString name = SingleInstance::serverName(folder());
+        return name.isEmpty() ? u"(none)"_s : QFileInfo(name).path();
+    };
+
+    EXPECT_EQ(placeOfSocket(), fallback); // made, for this user alone
+    ASSERT_EQ(::chmod(native.constData(), 0755), 0);
+    EXPECT_EQ(placeOfSocket(), u"(none)"_s);
+    ASSERT_EQ(::chmod(native.constData(), 0700), 0);
+    if (::getuid() == 0) { // only root can give it away
+        ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+        EXPECT_EQ(placeOfSocket(), u"(none)"_s);
+    }
+    ASSERT_TRUE(QDir().rename(fallback, path(u"tmp/elsewhere"_s)));
+    ASSERT_EQ(::symlink("elsewhere", native.constData()), 0);
+    ASSERT_EQ(
+        ::chown(QFile::encodeName(path(u"tmp/elsewhere"_s)).constData(), ::getuid(), ::getgid()),
+        0);
+    EXPECT_EQ(placeOfSocket(), u"(none)"_s);
+
+    for (const auto& [name, value] :
+        { std::pair { "XDG_RUNTIME_DIR", oldRuntime }, std::pair { "TMPDIR", oldTemporary } }) {
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    }
 }
 
 // The sound server may make a missing runtime folder, parents and all, after

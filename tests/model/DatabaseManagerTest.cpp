@@ -8,10 +8,13 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using ::testing::ElementsAre;
@@ -62,6 +65,51 @@ protected:
         = std::make_shared<test::MemoryUserDefaults>();
     std::unique_ptr<TavrenDatabaseManager> store;
 };
+
+// The names of the files made and removed in `folder` while `act` runs, in
+// the order the system saw it: "+name" made, "-name" removed.
+QStringList stepsIn(const QString& folder, const std::function<void()>& act)
+{
+    const int stream = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(stream, 0);
+    EXPECT_GE(::inotify_add_watch(stream, QFile::encodeName(folder).constData(),
+                  IN_CREATE | IN_DELETE | IN_MOVED_TO),
+        0);
+    act();
+    QStringList steps;
+    alignas(inotify_event) char buffer[16384];
+    ssize_t length = 0;
+    while ((length = ::read(stream, buffer, sizeof buffer)) > 0) {
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            const QString name = QFile::decodeName(event->name);
+            if (!name.startsWith(u'.')) { // not the atomic writes' temporary files
+                steps << (event->mask & IN_DELETE ? u"-"_s : u"+"_s) + name;
+            }
+            offset += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(stream);
+    return steps;
+}
+
+TEST_F(DatabaseManagerTest, ConstructionAndErasingMakeTheFourFilesInTheirOrder)
+{
+    QStringList made;
+    QStringList removed;
+    for (const QString& name : TavrenDatabaseManager::fileNames()) {
+        made << u"+"_s + name;
+        removed << u"-"_s + name;
+    }
+    store.reset();
+    for (const QString& name : TavrenDatabaseManager::fileNames()) {
+        QFile::remove(file(name));
+    }
+    EXPECT_EQ(stepsIn(folder(),
+                  [&] { store = std::make_unique<TavrenDatabaseManager>(folder(), defaults); }),
+        made);
+    EXPECT_EQ(stepsIn(folder(), [&] { await(store->eraseAllData()); }), removed + made);
+}
 
 TEST_F(DatabaseManagerTest, ConstructionKeepsExistingFilesAndRefusesAFileAsFolder)
 {
@@ -233,6 +281,14 @@ TEST_F(DatabaseManagerTest, AnEmptyLibraryIsRefusedOnlyWhileTheSessionOrAPlaylis
     QFile::remove(file(u"tracks.json"_s));
     store = std::make_unique<TavrenDatabaseManager>(folder(), defaults);
     EXPECT_EQ(bytes(u"tracks.json"_s), "");
+    // That file only: another empty one put in its place was cut short.
+    put(u"other.json"_s, "");
+    ASSERT_EQ(std::rename(QFile::encodeName(file(u"other.json"_s)).constData(),
+                  QFile::encodeName(file(u"tracks.json"_s)).constData()),
+        0);
+    EXPECT_THROW(await(store->loadAllTracks()), StoreFileError);
+    QFile::remove(file(u"tracks.json"_s));
+    store = std::make_unique<TavrenDatabaseManager>(folder(), defaults);
     EXPECT_TRUE(await(store->loadAllTracks()).isEmpty());
     await(store->saveTracks({ makeTrack(1) }));
     await(store->eraseAllData());
@@ -275,6 +331,21 @@ TEST_F(DatabaseManagerTest, ASaveOverItsOwnFileMatchesAFullRewriteAndAChangedFil
     await(store->saveTracks({ tracks[1] }));
     theirs[1] = tracks[1];
     EXPECT_EQ(bytes(u"tracks.json"_s), storefile::encodeList(theirs));
+
+    // Rewritten in place to the same size with its modification time put
+    // back: only its change time tells, and it is read before it is replaced.
+    {
+        const QByteArray native = QFile::encodeName(file(u"tracks.json"_s));
+        struct stat before { };
+        ASSERT_EQ(::stat(native.constData(), &before), 0);
+        QByteArray sameSize(qsizetype(before.st_size), ' ');
+        sameSize[0] = '[';
+        put(u"tracks.json"_s, sameSize);
+        const struct timespec times[2] = { before.st_atim, before.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+        EXPECT_THROW(await(store->saveTracks({ added })), JsonCodingError);
+        EXPECT_EQ(bytes(u"tracks.json"_s), sameSize);
+    }
 
     // Damaged in place, or removed: as for any file the store does not know.
     const QByteArray garbage = "[{\"id\": not json";
@@ -362,6 +433,11 @@ TEST_F(DatabaseManagerTest, EraseAllDataEmptiesTheFilesAndStopsAtTheFirstFailedR
     // removed, nothing is made again, what comes after is left as it is.
     await(store->saveTracks({ makeTrack(1) }));
     store->recordPlayback(QUuid::createUuid(), Date { 1 });
+    PlaybackStateSnapshot session;
+    session.repeatMode = session.shuffleMode = u"off"_s;
+    store->savePlaybackState(session);
+    const QByteArray history = bytes(u"playback_history.json"_s);
+    const QByteArray state = bytes(u"playback_state.json"_s);
     QFile::remove(file(u"playlists.json"_s));
     const auto error = errorOf<StoreFileError>([&] { await(store->eraseAllData()); });
     ASSERT_TRUE(error);
@@ -369,8 +445,8 @@ TEST_F(DatabaseManagerTest, EraseAllDataEmptiesTheFilesAndStopsAtTheFirstFailedR
     EXPECT_EQ(error->path(), file(u"playlists.json"_s));
     EXPECT_EQ(bytes(u"tracks.json"_s), "<missing>");
     EXPECT_EQ(bytes(u"playlists.json"_s), "<missing>");
-    EXPECT_NE(bytes(u"playback_history.json"_s), "");
-    EXPECT_EQ(bytes(u"playback_state.json"_s), "");
+    EXPECT_EQ(bytes(u"playback_history.json"_s), history);
+    EXPECT_EQ(bytes(u"playback_state.json"_s), state);
 }
 
 TEST_F(DatabaseManagerTest, PlaybackStateRoundTripsAndABadSnapshotKeepsThePreviousOne)
@@ -402,6 +478,29 @@ TEST_F(DatabaseManagerTest, PlaybackStateRoundTripsAndABadSnapshotKeepsThePrevio
     const auto error = errorOf<JsonCodingError>([&] { store->loadPlaybackState(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->keyPath(), u"currentTime"_s);
+}
+
+// A text that begins with a byte-order mark keeps it, in a small list decoded
+// whole and in a large one decoded record by record.
+TEST_F(DatabaseManagerTest, ATextBeginningWithAByteOrderMarkRoundTrips)
+{
+    for (const int count : { 1, 600 }) {
+        QList<Track> tracks;
+        for (int i = 0; i < count; ++i) {
+            tracks.push_back(makeTrack(i));
+        }
+        tracks[0].title = u"\uFEFFTitle"_s;
+        tracks[0].artist = u"\uFEFF\uFEFFArtist"_s;
+        store->setPreference(u"\uFEFFtext"_s, u"key"_s);
+        await(store->saveTracks(tracks));
+        store = std::make_unique<TavrenDatabaseManager>(folder(), defaults);
+        const QList<Track> loaded = await(store->loadAllTracks());
+        ASSERT_EQ(loaded.size(), count);
+        EXPECT_EQ(loaded[0].title, u"\uFEFFTitle"_s);
+        EXPECT_EQ(loaded[0].artist, u"\uFEFF\uFEFFArtist"_s);
+        EXPECT_EQ(store->getPreference<QString>(u"key"_s), u"\uFEFFtext"_s);
+        QFile::remove(file(u"tracks.json"_s));
+    }
 }
 
 TEST_F(DatabaseManagerTest, PreferencesKeepTheirJsonTypes)

@@ -242,6 +242,19 @@ TEST(Track, DecodedNamesShareOneBuffer)
     EXPECT_EQ(*first.artist, u"Nina Simone"_s);
 }
 
+// The decoders' cache holds far fewer places than names: a name is taken from
+// it only when it is that very text.
+TEST(Track, TheDecodersCacheGivesBackOnlyTheTextItWasAsked)
+{
+    sharedtexts::LocalCache cache;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 5000; ++i) {
+            const QString name = u"Name %1"_s.arg(i);
+            ASSERT_EQ(sharedtexts::intern(name), name);
+        }
+    }
+}
+
 TEST(Track, ALargeListDecodedSideBySideSharesEachNameOnce)
 {
     // Decoded in chunks on several threads, each looking in its own cache

@@ -164,21 +164,24 @@ TEST_F(FileWatcherTest, RealFolderChangesArriveAndTeardownUnderChurnIsClean)
 }
 
 // The top of a tree is watched once startWatching() returns, the 3,000
-// folders under it once untilWatching() completes.
+// folders under it once untilWatching() completes, also when a second tree
+// added meanwhile replaced the walk it was waiting for.
 TEST_F(FileWatcherTest, NothingMadeInATreeOnceItIsWatchedIsMissed)
 {
     QStringList leaves;
     for (int i = 0; i < 60; ++i) {
         for (int j = 0; j < 50; ++j) {
-            leaves.append(path(u"tree/%1/%2"_s.arg(i).arg(j)));
+            leaves.append(path(u"tree%1/%2/%3"_s.arg(i % 2).arg(i).arg(j)));
             ASSERT_TRUE(QDir().mkpath(leaves.constLast()));
         }
     }
     watch(std::make_unique<TavrenFileWatcher>(20ms));
-    watcher->startWatching(QUrl::fromLocalFile(path(u"tree"_s)));
-    QStringList made { path(u"tree/top.mp3"_s) };
+    watcher->startWatching(QUrl::fromLocalFile(path(u"tree0"_s)));
+    QCoro::Task<> waiting = watcher->untilWatching();
+    watcher->startWatching(QUrl::fromLocalFile(path(u"tree1"_s)));
+    QStringList made { path(u"tree1/top.mp3"_s) };
     ASSERT_TRUE(append(made.constFirst(), "ID3"));
-    test::await(watcher->untilWatching());
+    test::await(std::move(waiting));
     for (qsizetype i = 149; i < leaves.size(); i += 150) {
         made.append(leaves.at(i) + u"/new.mp3"_s);
         ASSERT_TRUE(append(made.constLast(), "ID3"));

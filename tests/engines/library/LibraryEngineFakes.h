@@ -17,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <functional>
+#include <qcoro/qcorotimer.h>
 
 namespace kivo::test {
 
@@ -140,7 +141,8 @@ public:
 class FakeWatcher final : public FileWatcher {
 public:
     QList<QUrl> watched;
-    // Runs while the folders are being watched, before untilWatching() completes.
+    // Runs while the folders are being walked, some time after untilWatching()
+    // was called and before it completes, as a real walk takes a while.
     std::function<void()> whileWatching;
 
     QList<QUrl> monitoredFolders() const override { return watched; }
@@ -148,6 +150,8 @@ public:
     QCoro::Task<> untilWatching() override
     {
         if (whileWatching) {
+            QCoro::Task<> walking = QCoro::sleepFor(std::chrono::milliseconds(100));
+            co_await std::move(walking);
             whileWatching();
         }
         co_return;
