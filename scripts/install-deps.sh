@@ -45,5 +45,21 @@ export DEBIAN_FRONTEND=noninteractive
 # lock: wait for it a few minutes rather than fail at once.
 lock_wait=(-o DPkg::Lock::Timeout=300)
 echo "Installing ${missing[*]} (waiting up to 5 minutes for another package install to finish)."
-$SUDO apt-get "${lock_wait[@]}" update -qq
+# The package lists have a lock of their own, which some apt versions do not
+# wait for: the update is tried again while that lock is what stops it.
+waited=0
+until output=$($SUDO apt-get "${lock_wait[@]}" update -qq 2>&1); do
+    if ! grep -q "Could not get lock" <<<"$output" || [ "$waited" -ge 300 ]; then
+        echo "$output" >&2
+        exit 1
+    fi
+    if [ "$waited" -eq 0 ]; then
+        echo "Another package install is updating the package lists; waiting for it."
+    fi
+    sleep 5
+    waited=$((waited + 5))
+done
+if [ -n "$output" ]; then
+    echo "$output"
+fi
 $SUDO apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
