@@ -122,7 +122,8 @@ private:
     };
     QCoro::Task<SavedSession> readSavedSession();
     // Puts the session back and lets the queue save again, unless the
-    // library or the session could not be read.
+    // library could not be read or the session could be neither read nor
+    // set aside.
     QCoro::Task<> restorePlaybackSession(SavedSession saved);
     QCoro::Task<> importSampleOnFirstRun();
     // Adds a sentence to the recovery message.

@@ -36,9 +36,9 @@ bool namesASongIfReadable(const QString& path, const std::function<bool(const QB
 // Whether a "tracks.json" of 0 bytes that the store found was cut short (a
 // crash, a full disk) rather than never written. The store makes it empty at
 // first start and it stays so until the first import: that is a library with
-// nothing to lose. But while the saved session or a playlist in `folder`
-// names a song, the library had songs, and taking it for an empty one would
-// rewrite what was derived from it without them.
+// nothing to lose. But while the saved session or a playlist names a song,
+// the library had songs, and taking it for an empty one would rewrite what
+// was derived from it without them.
 bool emptyLibraryWasCutShort(const QString& sessionPath, const QString& playlistsPath)
 {
     const auto sessionNamesASong = [](const QByteArray& bytes) {
