@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,7 +45,12 @@ Q_DECLARE_METATYPE(kivo::ObjectReference)
 
 namespace kivo {
 
-void AccessibilityBusEvents::sendSelectionChanged(QAccessibleInterface* object)
+namespace {
+
+// Sends an object event of `member` (kind, two numbers, any data, the sending
+// application) from the path the bridge gives `object`.
+void sendObjectEvent(QAccessibleInterface* object, const QString& member, const QString& kind,
+    const std::function<QVariant(const QString& service, const QString& path)>& data)
 {
     // The connection Qt's bridge opened under this name, when a client asked for it.
     const QDBusConnection bus(u"a11y"_s);
@@ -53,18 +59,32 @@ void AccessibilityBusEvents::sendSelectionChanged(QAccessibleInterface* object)
     }
     static const QMetaType registered = qDBusRegisterMetaType<ObjectReference>();
     Q_UNUSED(registered);
-    // The path the bridge gives the object, and its event's arguments:
-    // kind, two numbers, any data, the sending application.
     const QString path
         = u"/org/a11y/atspi/accessible/"_s + QString::number(QAccessible::uniqueId(object));
     QDBusMessage signal
-        = QDBusMessage::createSignal(path, u"org.a11y.atspi.Event.Object"_s, u"SelectionChanged"_s);
-    const ObjectReference self { bus.baseService(), QDBusObjectPath(path) };
+        = QDBusMessage::createSignal(path, u"org.a11y.atspi.Event.Object"_s, member);
     const ObjectReference application { bus.baseService(),
         QDBusObjectPath(u"/org/a11y/atspi/accessible/root"_s) };
-    signal << QString() << 0 << 0 << QVariant::fromValue(QDBusVariant(QVariant::fromValue(self)))
+    signal << kind << 0 << 0 << QVariant::fromValue(QDBusVariant(data(bus.baseService(), path)))
            << QVariant::fromValue(application);
     bus.send(signal);
+}
+
+} // namespace
+
+void AccessibilityBusEvents::sendSelectionChanged(QAccessibleInterface* object)
+{
+    sendObjectEvent(
+        object, u"SelectionChanged"_s, QString(), [](const QString& service, const QString& path) {
+            return QVariant::fromValue(ObjectReference { service, QDBusObjectPath(path) });
+        });
+}
+
+void AccessibilityBusEvents::sendDescriptionChanged(QAccessibleInterface* object)
+{
+    const QString description = object ? object->text(QAccessible::Description) : QString();
+    sendObjectEvent(object, u"PropertyChange"_s, u"accessible-description"_s,
+        [&description](const QString&, const QString&) { return QVariant(description); });
 }
 
 } // namespace kivo

@@ -1,6 +1,7 @@
 #pragma once
 
 class QAccessibleInterface;
+class QString;
 
 namespace kivo {
 
@@ -12,6 +13,10 @@ struct AccessibilityBusEvents {
     // "object:selection-changed" on `object`, a table or list whose
     // selection changed (the bridge drops QAccessible::SelectionWithin).
     static void sendSelectionChanged(QAccessibleInterface* object);
+    // "object:property-change:accessible-description" on `object` carrying
+    // its new description, which a screen reader speaks for the focused
+    // object (the bridge sends the object's path in its place).
+    static void sendDescriptionChanged(QAccessibleInterface* object);
 };
 
 } // namespace kivo

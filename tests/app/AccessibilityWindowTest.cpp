@@ -218,13 +218,15 @@ TEST_F(AccessibilityWindowTest, TheWindowNamesEveryControlItShows)
     EXPECT_TRUE(in(QAccessible::ColumnHeader, u"Sort by Title"_s)
                     ->text(QAccessible::Description)
                     .startsWith(u"Ascending. "));
-    // A row reads every shown column's text, in the columns' order.
+    // A row reads every shown column's text, in the columns' order, with no
+    // dashes for missing values.
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list->table());
     QStringList cells;
     for (int column = 0; column < table->tableInterface()->columnCount(); ++column) {
         cells << table->tableInterface()->cellAt(0, column)->text(QAccessible::Name);
     }
     cells.removeAll(QString());
+    cells.removeAll(u"\u2014"_s);
     EXPECT_EQ(table->child(0)->text(QAccessible::Name), cells.join(u", "_s));
     EXPECT_TRUE(cells.size() > 2 && cells.first() == u"Aria") << qPrintable(cells.join(u'|'));
     EXPECT_EQ(in(QAccessible::Grip, u"Move Title column"_s)->text(QAccessible::Description),

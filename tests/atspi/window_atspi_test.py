@@ -642,7 +642,7 @@ def check_row_reads_every_column_and_its_place(app):
     type_keys(app, "Home", "Down")
     row = wait_for("the second row to have the focus", lambda: (lambda r: r if r and r.getIndexInParent() == 1 else None)(focused_row(table)), 10)
     texts = [grid.getAccessibleAt(1, c).name for c in range(grid.nColumns)]
-    said = ", ".join(text for text in texts if text)
+    said = ", ".join(text for text in texts if text and text != "\u2014")
     if row.name != said or "Alpha" not in row.name:
         raise CheckFailed(f"the row reads {row.name!r}, its cells {said!r}")
     if (row.getIndexInParent(), table.childCount, grid.nRows) != (1, 2, 2):

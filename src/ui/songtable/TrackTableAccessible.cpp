@@ -3,6 +3,7 @@
 #include "platform/AccessibilityBusEvents.h"
 #include "ui/eon/EonAccessibleElement.h"
 #include "ui/songtable/NowPlayingIndicator.h"
+#include "ui/songtable/TrackCellText.h"
 #include "ui/songtable/TrackListTableView.h"
 #include "ui/songtable/TrackTableGeometry.h"
 #include "ui/songtable/TrackTableHeaderAccessible.h"
@@ -203,13 +204,14 @@ private:
     }
 
     QString titleOf(int row) const { return view()->trackModel()->track(row).title; }
-    // What a row says: every shown column's text, in the columns' order.
+    // What a row says: every shown column's text, in the columns' order;
+    // the dash of a missing value is left unsaid.
     QString rowText(int row) const
     {
         QStringList texts;
         for (const TrackTableColumnConfiguration& column : view()->layoutState().columns()) {
             const QString text = dataOf(row, Qt::DisplayRole, column.id).toString();
-            if (!text.isEmpty()) {
+            if (!text.isEmpty() && text != missingValueText) {
                 texts << text;
             }
         }

@@ -1,5 +1,6 @@
 #include "ui/songtable/TrackTableHeaderAccessible.h"
 
+#include "platform/AccessibilityBusEvents.h"
 #include "ui/eon/EonAccessibleElement.h"
 #include "ui/songtable/TrackListTableView.h"
 #include "ui/songtable/TrackTableGeometry.h"
@@ -180,12 +181,19 @@ private:
             };
             // The AT-SPI bridge drops value texts: a screen reader hears the
             // sort state first in the description, then the header's keys.
-            element->description = [view, id] {
+            element->description = [this, view, id] {
                 const TrackSortOrder& order = view->sortOrder();
                 const QString state = order.field != sortField(id) ? u"Not selected"_s
                     : order.ascending                              ? u"Ascending"_s
                                                                    : u"Descending"_s;
-                return state + u". "_s + TrackTableHeaderKeys::keysHelp;
+                // Where it stands and how wide, which its keys change.
+                const TrackTableColumnLayout& shown = columns();
+                const qsizetype at = positionOf(shown, id).value_or(0);
+                return state
+                    + u". Column %1 of %2, width %3. "_s.arg(at + 1)
+                          .arg(shown.size())
+                          .arg(qRound(shown.value(at).width))
+                    + TrackTableHeaderKeys::keysHelp;
             };
             // The keys' column header has the focus while the header row has it.
             element->states = [view, id] {
@@ -269,6 +277,12 @@ QAccessibleInterface* songTableHeaderAccessible(TrackTableHeaderView* header)
 QAccessibleInterface* songTableBodyAccessible(QWidget* body, TrackListTableView* table)
 {
     return new SongTableBodyAccessible(body, table);
+}
+
+void notifyFocusedColumnDescription(TrackTableHeaderView* header, int position)
+{
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(header);
+    AccessibilityBusEvents::sendDescriptionChanged(row ? row->child(position * 3 + 1) : nullptr);
 }
 
 } // namespace kivo

@@ -17,5 +17,8 @@ QAccessibleInterface* songTableHeaderAccessible(TrackTableHeaderView* header);
 // The widget that holds the song table: its children with the header row
 // just before the table.
 QAccessibleInterface* songTableBodyAccessible(QWidget* body, TrackListTableView* table);
+// The column header at `position` says its new description (sort state,
+// place, width) to a screen reader.
+void notifyFocusedColumnDescription(TrackTableHeaderView* header, int position);
 
 } // namespace kivo

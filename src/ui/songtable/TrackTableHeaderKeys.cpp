@@ -25,10 +25,10 @@ std::optional<qsizetype> positionOf(const TrackTableColumnLayout& columns, Track
 
 } // namespace
 
-const QString TrackTableHeaderKeys::keysHelp = u"Space sorts by this column. Left and Right go "
-                                               u"to the next column, Alt+Left and Alt+Right move "
-                                               u"this column, Shift+Left and Shift+Right narrow "
-                                               u"and widen it, the Menu key opens its menu."_s;
+const QString TrackTableHeaderKeys::keysHelp
+    = u"Left or Right goes to the next column, Space sorts by this one, Alt+Left or "
+      u"Alt+Right moves it, Shift+Left or Shift+Right makes it narrower or wider, the Menu "
+      u"key opens its menu."_s;
 
 TrackTableHeaderKeys::TrackTableHeaderKeys(TrackTableLayoutState& layout, UndoManager* undoManager)
     : m_layout(layout)

@@ -6,6 +6,7 @@
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/Symbols.h"
 #include "ui/songtable/TrackTableGeometry.h"
+#include "ui/songtable/TrackTableHeaderAccessible.h"
 #include "ui/songtable/TrackTableLayoutState.h"
 
 #include <QApplication>
@@ -402,9 +403,13 @@ void TrackTableHeaderView::keyPressEvent(QKeyEvent* event)
         }
         break;
     case TrackTableHeaderKeys::Action::moveFocus:
+        focusedColumnChanged();
+        break;
     case TrackTableHeaderKeys::Action::moveColumn:
     case TrackTableHeaderKeys::Action::resize:
-        focusedColumnChanged();
+        // The same column header, now elsewhere or wider: it says so.
+        focusedColumnChanged(false);
+        notifyFocusedColumn(QAccessible::DescriptionChanged);
         break;
     }
     event->accept();
@@ -428,7 +433,7 @@ void TrackTableHeaderView::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
-void TrackTableHeaderView::focusedColumnChanged()
+void TrackTableHeaderView::focusedColumnChanged(bool announce)
 {
     viewport()->update();
     const std::optional<TrackTableColumnID> column = m_keys.focusedColumn();
@@ -445,7 +450,9 @@ void TrackTableHeaderView::focusedColumnChanged()
             bar->setValue(bar->value() + int(std::ceil(frame.right())) - viewport()->width());
         }
     }
-    notifyFocusedColumn(QAccessible::Focus);
+    if (announce) {
+        notifyFocusedColumn(QAccessible::Focus);
+    }
 }
 
 void TrackTableHeaderView::notifyFocusedColumn(QAccessible::Event type)
@@ -456,6 +463,10 @@ void TrackTableHeaderView::notifyFocusedColumn(QAccessible::Event type)
     }
     // The column's sort button: each column header is grip, sort button, resize handle.
     const qsizetype at = m_layout.visibleColumnIDs().indexOf(*column);
+    if (type == QAccessible::DescriptionChanged) {
+        notifyFocusedColumnDescription(this, int(at));
+        return;
+    }
     QAccessibleEvent event(this, type);
     event.setChild(int(at) * 3 + 1);
     QAccessible::updateAccessibility(&event);

@@ -90,8 +90,9 @@ private:
     QPointF contentPosition(const QPointF& viewportPosition) const;
     void setHovered(std::optional<TrackTableColumnID> column);
     void startReorderDrag(TrackTableColumnID column);
-    // Scrolls the focused column into view and tells assistive technology.
-    void focusedColumnChanged();
+    // Scrolls the focused column into view and, when `announce`, gives it
+    // the focus for assistive technology.
+    void focusedColumnChanged(bool announce = true);
     void notifyFocusedColumn(QAccessible::Event event);
 
     TrackTableLayoutState& m_layout;
