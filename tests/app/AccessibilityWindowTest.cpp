@@ -206,7 +206,6 @@ TEST_F(AccessibilityWindowTest, TheWindowNamesEveryControlItShows)
             { QAccessible::ColumnHeader, u"Sort by Artist"_s, u"Not selected"_s },
             { QAccessible::Grip, u"Move Title column"_s },
             { QAccessible::Grip, u"Resize Duration column"_s },
-            { QAccessible::Row, u"Aria"_s },
             { QAccessible::Button, u"Play Bolero"_s },
             { QAccessible::Button, u"Edit Aria"_s },
             { QAccessible::Cell, u"Aria"_s },
@@ -215,9 +214,21 @@ TEST_F(AccessibilityWindowTest, TheWindowNamesEveryControlItShows)
     EXPECT_FALSE(in(QAccessible::Button, u"Restore Default Column Layout"_s));
     QAccessibleInterface* menu = in(QAccessible::ButtonMenu, u"Customize Song Columns"_s);
     EXPECT_EQ(menu->text(QAccessible::Description), u"Show, hide, and restore song columns");
-    // The sort state is the description too: the AT-SPI bridge drops values.
-    EXPECT_EQ(in(QAccessible::ColumnHeader, u"Sort by Title"_s)->text(QAccessible::Description),
-        u"Ascending");
+    // The sort state starts the description: the AT-SPI bridge drops values.
+    EXPECT_TRUE(in(QAccessible::ColumnHeader, u"Sort by Title"_s)
+                    ->text(QAccessible::Description)
+                    .startsWith(u"Ascending. "));
+    // A row reads every shown column's text, in the columns' order, with no
+    // dashes for missing values.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list->table());
+    QStringList cells;
+    for (int column = 0; column < table->tableInterface()->columnCount(); ++column) {
+        cells << table->tableInterface()->cellAt(0, column)->text(QAccessible::Name);
+    }
+    cells.removeAll(QString());
+    cells.removeAll(u"\u2014"_s);
+    EXPECT_EQ(table->child(0)->text(QAccessible::Name), cells.join(u", "_s));
+    EXPECT_TRUE(cells.size() > 2 && cells.first() == u"Aria") << qPrintable(cells.join(u'|'));
     EXPECT_EQ(in(QAccessible::Grip, u"Move Title column"_s)->text(QAccessible::Description),
         u"Drag to reorder. Drag the right edge to resize.");
     EXPECT_EQ(in(QAccessible::Grip, u"Resize Title column"_s)->text(QAccessible::Description),

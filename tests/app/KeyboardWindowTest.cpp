@@ -21,6 +21,9 @@
 #include "ui/songtable/TrackListController.h"
 #include "ui/songtable/TrackListTableView.h"
 #include "ui/songtable/TrackListView.h"
+#include "ui/songtable/TrackTableHeaderView.h"
+#include "ui/songtable/TrackTableLayoutState.h"
+#include "ui/songtable/TrackTableModel.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -236,6 +239,81 @@ TEST_F(KeyboardWindowTest, FocusedSeekBarAndVolumeTakeTheSliderKeysAndLeaveTheSo
         EXPECT_NEAR(audio.volume(), level, 0.001) << key;
     }
     EXPECT_EQ(queue.currentTrack()->title, u"Canon"_s);
+}
+
+// The header row is a Tab stop after the rows: the arrows go from column to
+// column, Space and Return sort, Alt+arrows move and Shift+arrows size the
+// column, Shift+F10 opens its menu; none of these keys reaches playback.
+TEST_F(KeyboardWindowTest, TheHeaderSortsMovesAndSizesColumnsFromTheKeyboard)
+{
+    TrackListTableView* table = list->table();
+    TrackTableHeaderView* header = table->headerView();
+    TrackTableLayoutState& columns = table->layoutState();
+    AudioEngine& audio = app->container().audioEngine();
+    QueueEngine& queue = app->container().queueEngine();
+    queue.playNow(list->controller().sortedTracks(), 0);
+    KIVO_WAIT_EQ(audio.playbackState(), PlaybackState::playing);
+    const QString playing = queue.currentTrack()->title;
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::activePopupWidget();
+        target = target ? target : QApplication::focusWidget();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    };
+    const auto shown = [&] {
+        QStringList ids;
+        for (const TrackTableColumnID id : columns.visibleColumnIDs().mid(0, 3)) {
+            ids << rawValue(id);
+        }
+        return ids.join(u' ');
+    };
+    const auto width = [&](TrackTableColumnID id) {
+        return columns.columns()[columns.visibleColumnIDs().indexOf(id)].width;
+    };
+
+    table->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), header);
+    EXPECT_EQ(header->focusedColumn(), TrackTableColumnID::title);
+    press(Qt::Key_Right);
+    ASSERT_EQ(header->focusedColumn(), TrackTableColumnID::artist);
+    // The ring goes round the focused column header.
+    const QRect artist = header->columnRect(TrackTableColumnID::artist).toRect();
+    const QImage image = header->grab().toImage();
+    EXPECT_GT(ringPixels(image, QRect(artist.left(), 8, 3, 14)), 5);
+    EXPECT_EQ(ringPixels(image, QRect(artist.right() + 30, 8, 3, 14)), 0);
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(table->trackModel()->sortOrder(), (TrackSortOrder { TrackSortField::artist, true }));
+    press(Qt::Key_Return);
+    EXPECT_EQ(table->trackModel()->sortOrder(), (TrackSortOrder { TrackSortField::artist, false }));
+    EXPECT_EQ(shown(), u"title artist album");
+    press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(shown(), u"title album artist");
+    EXPECT_EQ(header->focusedColumn(), TrackTableColumnID::artist);
+    press(Qt::Key_Left, Qt::AltModifier);
+    press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(shown(), u"artist title album");
+    const double before = width(TrackTableColumnID::artist);
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(width(TrackTableColumnID::artist), before + 10);
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(width(TrackTableColumnID::artist), before - 10);
+    // Undo takes back one key at a time.
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(width(TrackTableColumnID::artist), before);
+
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().first()->text(), u"Collapse Column");
+    press(Qt::Key_Escape);
+    KIVO_WAIT_TRUE(!QApplication::activePopupWidget());
+
+    EXPECT_EQ(audio.playbackState(), PlaybackState::playing);
+    EXPECT_EQ(queue.currentTrack()->title, playing);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), table);
 }
 
 // The whole window from the keyboard alone, every key sent where the user's

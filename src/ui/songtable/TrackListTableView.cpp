@@ -6,14 +6,15 @@
 #include "ui/eon/EonFocusRingOverlay.h"
 #include "ui/eon/MediumDateFormatter.h"
 #include "ui/songtable/NowPlayingIndicator.h"
-#include "ui/songtable/TrackContextMenuContent.h"
+#include "ui/songtable/TrackRowMenu.h"
+#include "ui/songtable/TrackTableAccessible.h"
 #include "ui/songtable/TrackTableGeometry.h"
 #include "ui/songtable/TrackTableHeaderView.h"
 #include "ui/songtable/TrackTableLayoutState.h"
 #include "ui/songtable/TrackTableModel.h"
 #include "ui/songtable/TrackTableRowDelegate.h"
+#include "ui/songtable/TrackTableTicking.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -30,30 +32,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kivo {
 
-namespace {
-
-std::optional<TrackListKeyMove> keyMove(int key)
-{
-    switch (key) {
-    case Qt::Key_Up:
-        return TrackListKeyMove::up;
-    case Qt::Key_Down:
-        return TrackListKeyMove::down;
-    case Qt::Key_PageUp:
-        return TrackListKeyMove::pageUp;
-    case Qt::Key_PageDown:
-        return TrackListKeyMove::pageDown;
-    case Qt::Key_Home:
-        return TrackListKeyMove::home;
-    case Qt::Key_End:
-        return TrackListKeyMove::end;
-    default:
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 TrackListTableView::TrackListTableView(TrackTableLayoutState& layout, TrackTableModel* model,
     UndoManager* undoManager, QWidget* parent)
     : QTreeView(parent)
@@ -62,6 +40,7 @@ TrackListTableView::TrackListTableView(TrackTableLayoutState& layout, TrackTable
     , m_header(new TrackTableHeaderView(layout, undoManager, this))
     , m_delegate(new TrackTableRowDelegate(this))
     , m_scrollBarTop(new QWidget)
+    , m_ticking(new TrackTableTicking(*this))
 {
     // Room above the vertical scroll bar, under the header (updateGeometries).
     m_scrollBarTop->setFixedHeight(0);
@@ -104,47 +83,30 @@ TrackListTableView::TrackListTableView(TrackTableLayoutState& layout, TrackTable
         // The scroll range follows the row count at once: nothing waits for
         // a layout of the rows.
         updateGeometries();
-        updateTicking();
+        m_ticking->update();
         setMenuRow(-1);
     });
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
         syncHeaderSections();
-        updateTicking();
+        m_ticking->update();
         // The outline follows its song to its new row.
         if (m_menuRow >= 0) {
             setMenuRow(int(m_model->orderedIDs().indexOf(m_menuID)));
         }
     });
-    connect(model, &QAbstractItemModel::dataChanged, this, &TrackListTableView::updateTicking);
+    connect(model, &QAbstractItemModel::dataChanged, m_ticking, &TrackTableTicking::update);
     connect(model, &TrackTableModel::selectionChanged, this, [this] {
-        if (!QAccessible::isActive()) {
-            return;
-        }
-        // Newer AT-SPI bridges carry the first, older ones only the second.
-        QAccessibleEvent within(this, QAccessible::SelectionWithin);
-        QAccessible::updateAccessibility(&within);
+        // The row the keys left and the one they came to, as a screen reader
+        // hears a selection move.
         const int row = m_callbacks.leadRow ? m_callbacks.leadRow() : -1;
-        if (row >= 0 && row < m_model->rowCount()) {
-            QAccessibleEvent selection(this, QAccessible::Selection);
-            selection.setChild(1 + row);
-            QAccessible::updateAccessibility(&selection);
-        }
+        notifySongTableSelection(this, std::exchange(m_announcedRow, row), row);
     });
     connect(
         &layout, &TrackTableLayoutState::columnsChanged, this, &TrackListTableView::layoutChanged);
-    NowPlayingTicker& ticker = NowPlayingTicker::shared();
-    connect(&ticker, &NowPlayingTicker::ticked, this, &TrackListTableView::tick);
-    connect(&ticker, &NowPlayingTicker::reduceMotionChanged, this, [this] {
-        viewport()->update();
-        updateTicking();
-    });
     syncHeaderSections();
 }
 
-TrackListTableView::~TrackListTableView()
-{
-    NowPlayingTicker::shared().unsubscribe(this);
-}
+TrackListTableView::~TrackListTableView() = default;
 
 void TrackListTableView::setCallbacks(TrackListTableCallbacks callbacks)
 {
@@ -215,33 +177,11 @@ QRect TrackListTableView::visualRect(const QModelIndex& index) const
 
 void TrackListTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    if (!index.isValid() || index.model() != m_model) {
-        return;
+    if (index.isValid() && index.model() == m_model) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(TrackTableGeometry::scrollValueShowing(
+            index.row(), int(hint), bar->value(), viewport()->height()));
     }
-    const int top = index.row() * TrackTableGeometry::rowHeight;
-    const int bottom = top + TrackTableGeometry::rowHeight;
-    const int height = viewport()->height();
-    QScrollBar* bar = verticalScrollBar();
-    int value = bar->value();
-    switch (hint) {
-    case EnsureVisible:
-        if (top < value) {
-            value = top;
-        } else if (bottom > value + height) {
-            value = bottom - height;
-        }
-        break;
-    case PositionAtTop:
-        value = top;
-        break;
-    case PositionAtBottom:
-        value = bottom - height;
-        break;
-    case PositionAtCenter:
-        value = top - (height - TrackTableGeometry::rowHeight) / 2;
-        break;
-    }
-    bar->setValue(value);
 }
 
 void TrackListTableView::paintEvent(QPaintEvent* event)
@@ -333,7 +273,7 @@ void TrackListTableView::resizeEvent(QResizeEvent* event)
 {
     QTreeView::resizeEvent(event);
     syncHeaderSections();
-    updateTicking();
+    m_ticking->update();
 }
 
 void TrackListTableView::scrollContentsBy(int dx, int dy)
@@ -344,7 +284,7 @@ void TrackListTableView::scrollContentsBy(int dx, int dy)
         m_header->setOffset(isRightToLeft() ? bar->maximum() - bar->value() : bar->value());
     }
     viewport()->scroll(isRightToLeft() ? -dx : dx, dy);
-    updateTicking();
+    m_ticking->update();
 }
 
 void TrackListTableView::drawRow(
@@ -411,7 +351,7 @@ void TrackListTableView::keyPressEvent(QKeyEvent* event)
     }
     const bool otherModifiers = event->modifiers() & (keys::command | keys::control | keys::option);
     const bool shift = event->modifiers() & keys::shift;
-    if (const std::optional<TrackListKeyMove> move = keyMove(event->key())) {
+    if (const std::optional<TrackListKeyMove> move = trackListKeyMove(event->key())) {
         // With Ctrl or Alt the keys are not the table's: the stock view would
         // move its current row apart from the selection.
         if (otherModifiers) {
@@ -486,18 +426,22 @@ void TrackListTableView::currentChanged(const QModelIndex& current, const QModel
 void TrackListTableView::focusInEvent(QFocusEvent* event)
 {
     QTreeView::focusInEvent(event);
-    // The focus lands on the row the keys are on, as a screen reader says it.
-    notifyFocusedRow();
+    // The focus lands on the row the keys are on, as a screen reader says
+    // it: after the table's own focus event, which follows this one (Tab,
+    // or back from an editor, a menu or an alert).
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) {
+            notifyFocusedRow();
+        }
+    });
 }
 
 void TrackListTableView::notifyFocusedRow()
 {
-    const QModelIndex current = currentIndex();
-    if (QAccessible::isActive() && current.isValid()) {
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(1 + current.row());
-        QAccessible::updateAccessibility(&event);
-    }
+    const int row = currentIndex().isValid() ? currentIndex().row()
+        : m_callbacks.leadRow                ? m_callbacks.leadRow()
+                                             : -1;
+    notifySongTableFocus(this, row);
 }
 
 void TrackListTableView::mousePressEvent(QMouseEvent* event)
@@ -601,35 +545,7 @@ void TrackListTableView::setMenuRow(int row)
 
 QMenu* TrackListTableView::buildContextMenu(int row)
 {
-    const Track& track = m_model->track(row);
-    const QUuid id = track.id;
-    // The list may be re-sorted or changed while the menu is open: an item
-    // acts on the row that shows the same song at the same place, else on
-    // the song's first row, else on nothing.
-    auto forward = [this, row, id](std::function<void(int)> TrackListTableCallbacks::*member) {
-        return [this, row, id, member] {
-            const QList<QUuid>& ids = m_model->orderedIDs();
-            const int target = row < ids.size() && ids[row] == id ? row : int(ids.indexOf(id));
-            const std::function<void(int)>& callback = m_callbacks.*member;
-            if (target >= 0 && callback) {
-                callback(target);
-            }
-        };
-    };
-    TrackContextMenuActions actions;
-    actions.onPlay = forward(&TrackListTableCallbacks::onPlay);
-    actions.onEdit = forward(&TrackListTableCallbacks::onEdit);
-    actions.onToggleFavorite = forward(&TrackListTableCallbacks::onToggleFavorite);
-    actions.onChooseArtwork = forward(&TrackListTableCallbacks::onChooseArtwork);
-    actions.onRemoveArtwork = forward(&TrackListTableCallbacks::onRemoveArtwork);
-    actions.onRevealInFileManager = forward(&TrackListTableCallbacks::onRevealInFileManager);
-    actions.onRemoveFromPlayer = forward(&TrackListTableCallbacks::onRemoveFromPlayer);
-    actions.onRequestPermanentDeletion
-        = forward(&TrackListTableCallbacks::onRequestPermanentDeletion);
-    const qint64 count
-        = m_callbacks.metadataSelectionCount ? m_callbacks.metadataSelectionCount(row) : 1;
-    const bool removing = m_callbacks.isRemovalInFlight && m_callbacks.isRemovalInFlight(row);
-    return TrackContextMenuContent::build(track, count, removing, std::move(actions), this);
+    return buildTrackRowMenu(*this, row);
 }
 
 bool TrackListTableView::viewportEvent(QEvent* event)
@@ -655,66 +571,13 @@ bool TrackListTableView::viewportEvent(QEvent* event)
 void TrackListTableView::showEvent(QShowEvent* event)
 {
     QTreeView::showEvent(event);
-    updateTicking();
+    m_ticking->update();
 }
 
 void TrackListTableView::hideEvent(QHideEvent* event)
 {
     QTreeView::hideEvent(event);
-    updateTicking();
-}
-
-void TrackListTableView::updateTicking()
-{
-    bool wanted = false;
-    if (isVisible() && !NowPlayingTicker::shared().reduceMotion() && m_model->rowCount() > 0) {
-        const QModelIndex first = indexAt(QPoint(0, 0));
-        const QModelIndex last = indexAt(QPoint(0, viewport()->height() - 1));
-        const int from = first.isValid() ? first.row() : 0;
-        const int to = last.isValid() ? last.row() : m_model->rowCount() - 1;
-        for (int row = from; row <= to && !wanted; ++row) {
-            wanted = m_model->index(row, 0).data(TrackTableModel::IsPlayingRole).toBool();
-        }
-    }
-    if (wanted != m_ticking) {
-        m_ticking = wanted;
-        if (wanted) {
-            NowPlayingTicker::shared().subscribe(this);
-        } else {
-            NowPlayingTicker::shared().unsubscribe(this);
-        }
-    }
-}
-
-void TrackListTableView::tick()
-{
-    if (!m_ticking) {
-        return;
-    }
-    // Only the bars move: repaint the indicator slot of each playing row.
-    const TrackTableColumnLayout& columns = m_layout.columns();
-    const QList<QRectF> frames = TrackTableGeometry::columnFrames(columns, 1);
-    double titleLeft = -1;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (columns[i].id == TrackTableColumnID::title) {
-            titleLeft = frames[i].left();
-        }
-    }
-    if (titleLeft < 0) {
-        return;
-    }
-    const QModelIndex first = indexAt(QPoint(0, 0));
-    const QModelIndex last = indexAt(QPoint(0, viewport()->height() - 1));
-    const int from = first.isValid() ? first.row() : 0;
-    const int to = last.isValid() ? last.row() : m_model->rowCount() - 1;
-    for (int row = from; row <= to; ++row) {
-        const QModelIndex index = m_model->index(row, 0);
-        if (index.data(TrackTableModel::IsPlayingRole).toBool()) {
-            const QRect rect = visualRect(index);
-            viewport()->update(QRect(int(titleLeft - horizontalOffset()) - 2, rect.top(),
-                int(NowPlayingIndicator::width) + 4, rect.height()));
-        }
-    }
+    m_ticking->update();
 }
 
 } // namespace kivo

@@ -13,6 +13,7 @@ class TrackTableHeaderView;
 class TrackTableLayoutState;
 class TrackTableModel;
 class TrackTableRowDelegate;
+class TrackTableTicking;
 class UndoManager;
 
 // What the rows ask of their owner (the track list screen). Rows are
@@ -110,13 +111,11 @@ private:
     Cell cellAt(const QPoint& viewportPosition, int* column = nullptr) const;
     void syncHeaderSections();
     void layoutChanged();
-    // Runs the shared ticker only while a visible row shows moving bars.
-    void updateTicking();
-    void tick();
     // Makes the row current (where type-select starts) and scrolls it into view.
     void showRow(int row);
     void setMenuRow(int row);
-    // Tells assistive technology which row has the focus (the current one).
+    // Tells assistive technology which row has the focus (the current one,
+    // else the lead row).
     void notifyFocusedRow();
 
     TrackTableLayoutState& m_layout;
@@ -124,13 +123,15 @@ private:
     TrackTableHeaderView* m_header;
     TrackTableRowDelegate* m_delegate;
     QWidget* m_scrollBarTop;
+    TrackTableTicking* m_ticking;
     QWidget* m_focusRing = nullptr;
     TrackListTableCallbacks m_callbacks;
     int m_pressedRow = -1;
     Cell m_pressedCell = Cell::none;
-    bool m_ticking = false;
     bool m_inGeometries = false;
     int m_menuRow = -1;
+    // The lead row the last selection event named.
+    int m_announcedRow = -1;
     QUuid m_menuID;
     bool m_searching = false;
     int m_foundRow = -1;

@@ -6,6 +6,26 @@
 
 namespace kivo {
 
+std::optional<TrackListKeyMove> trackListKeyMove(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+        return TrackListKeyMove::up;
+    case Qt::Key_Down:
+        return TrackListKeyMove::down;
+    case Qt::Key_PageUp:
+        return TrackListKeyMove::pageUp;
+    case Qt::Key_PageDown:
+        return TrackListKeyMove::pageDown;
+    case Qt::Key_Home:
+        return TrackListKeyMove::home;
+    case Qt::Key_End:
+        return TrackListKeyMove::end;
+    default:
+        return std::nullopt;
+    }
+}
+
 TrackSelectionMode selectionModeFor(Qt::KeyboardModifiers modifiers)
 {
     const bool command = modifiers.testFlag(Qt::ControlModifier);

@@ -19,6 +19,8 @@ enum class TrackSelectionMode {
 
 // The keys that move a song table's selection.
 enum class TrackListKeyMove { up, down, pageUp, pageDown, home, end };
+// The move of a key (Up, Down, Page Up or Down, Home, End); none for others.
+std::optional<TrackListKeyMove> trackListKeyMove(int key);
 
 // Shift gives a range (adding when Ctrl is held too); otherwise Ctrl toggles.
 // Other modifiers are ignored.

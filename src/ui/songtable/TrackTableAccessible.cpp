@@ -1,9 +1,12 @@
 #include "ui/songtable/TrackTableAccessible.h"
 
+#include "platform/AccessibilityBusEvents.h"
 #include "ui/eon/EonAccessibleElement.h"
 #include "ui/songtable/NowPlayingIndicator.h"
+#include "ui/songtable/TrackCellText.h"
 #include "ui/songtable/TrackListTableView.h"
 #include "ui/songtable/TrackTableGeometry.h"
+#include "ui/songtable/TrackTableHeaderAccessible.h"
 #include "ui/songtable/TrackTableHeaderView.h"
 #include "ui/songtable/TrackTableLayoutState.h"
 #include "ui/songtable/TrackTableModel.h"
@@ -17,178 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivo {
 
 namespace {
-
-// The header cell's parts, as the header paints them.
-enum HeaderPart : quint64 { grip, sortButton, resizeHandle };
-constexpr quint64 restoreKey = 1000;
-constexpr quint64 menuKey = 1001;
-constexpr double handleWidth = 5;
-
-std::optional<qsizetype> positionOf(const TrackTableColumnLayout& columns, TrackTableColumnID id)
-{
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (columns[i].id == id) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
-class HeaderAccessible : public QAccessibleWidget {
-public:
-    explicit HeaderAccessible(TrackTableHeaderView* header)
-        : QAccessibleWidget(header, QAccessible::Row)
-    {
-    }
-
-    TrackTableHeaderView* header() const { return static_cast<TrackTableHeaderView*>(widget()); }
-    const TrackTableColumnLayout& columns() const
-    {
-        return static_cast<const TrackListTableView*>(header()->parentWidget())
-            ->layoutState()
-            .columns();
-    }
-
-    int childCount() const override
-    {
-        return int(columns().size() * 3) + (header()->showsRestoreButton() ? 2 : 1);
-    }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        const int count = childCount();
-        if (index < 0 || index >= count) {
-            return nullptr;
-        }
-        if (index == count - 1) {
-            return element(menuKey);
-        }
-        if (index == count - 2 && header()->showsRestoreButton()) {
-            return element(restoreKey);
-        }
-        const auto id = quint64(columns()[index / 3].id);
-        return element(id * 3 + quint64(index % 3));
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (int i = 0; i < childCount(); ++i) {
-            if (this->child(i) == child) {
-                return i;
-            }
-        }
-        return -1;
-    }
-
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        for (int i = 0; i < childCount(); ++i) {
-            QAccessibleInterface* candidate = child(i);
-            if (candidate->rect().contains(x, y)) {
-                return candidate;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    // A rectangle of the content (before scrolling) in the header's coordinates.
-    QRect fromContent(const QRectF& content) const
-    {
-        const QPoint origin = header()->viewport()->geometry().topLeft();
-        return content.translated(origin.x() - header()->offset(), origin.y()).toAlignedRect();
-    }
-
-    QAccessibleInterface* element(quint64 key) const
-    {
-        return m_children.get(key, [this, key] { return make(key); });
-    }
-
-    EonAccessibleElement* make(quint64 key) const
-    {
-        TrackTableHeaderView* view = header();
-        if (key == restoreKey || key == menuKey) {
-            const bool restore = key == restoreKey;
-            auto* button = new EonAccessibleElement(view, const_cast<HeaderAccessible*>(this),
-                restore ? QAccessible::Button : QAccessible::ButtonMenu);
-            button->name = [restore] {
-                return restore ? u"Restore Default Column Layout"_s : u"Customize Song Columns"_s;
-            };
-            button->description = [restore] {
-                return restore ? u"Restore default song-column layout"_s
-                               : u"Show, hide, and restore song columns"_s;
-            };
-            button->bounds = [this, restore] {
-                const TrackTableHeaderView* v = header();
-                return fromContent(restore ? v->restoreButtonRect() : v->menuButtonRect());
-            };
-            if (restore) {
-                button->exists = [view] { return view->showsRestoreButton(); };
-                button->press = [view] { view->restoreDefaultLayout(); };
-            } else {
-                button->press = [this, view] {
-                    QMenu* menu = view->buildColumnMenu(view);
-                    menu->setAttribute(Qt::WA_DeleteOnClose);
-                    menu->popup(view->mapToGlobal(
-                        fromContent(view->menuButtonRect()).bottomLeft() + QPoint(0, 2)));
-                };
-            }
-            return button;
-        }
-        const auto id = TrackTableColumnID(key / 3);
-        const auto part = HeaderPart(key % 3);
-        const QAccessible::Role role
-            = part == sortButton ? QAccessible::ColumnHeader : QAccessible::Grip;
-        auto* element = new EonAccessibleElement(view, const_cast<HeaderAccessible*>(this), role);
-        element->exists = [this, id] { return positionOf(columns(), id).has_value(); };
-        element->bounds = [this, id, part] {
-            const TrackTableColumnLayout& shown = columns();
-            const qsizetype at = positionOf(shown, id).value_or(0);
-            const QRectF frame
-                = TrackTableGeometry::columnFrames(shown, TrackTableGeometry::headerRowHeight)[at];
-            const double gripWidth = shown[at].isCollapsed ? 14 : 18;
-            switch (part) {
-            case grip:
-                return fromContent(frame.adjusted(0, 0, gripWidth - frame.width(), 0));
-            case sortButton:
-                return fromContent(frame.adjusted(gripWidth, 0, -handleWidth, 0));
-            case resizeHandle:
-                break;
-            }
-            return fromContent(frame.adjusted(frame.width() - handleWidth, 0, 0, 0));
-        };
-        // The cell's help, as its tooltip gives it over the grip and the title.
-        element->description = [] { return u"Drag to reorder. Drag the right edge to resize."_s; };
-        switch (part) {
-        case grip:
-            element->name = [id] { return u"Move "_s + title(id) + u" column"_s; };
-            break;
-        case sortButton:
-            element->name = [id] { return u"Sort by "_s + title(id); };
-            element->value = [view, id] {
-                const TrackSortOrder& order = view->sortOrder();
-                if (order.field != sortField(id)) {
-                    return u"Not selected"_s;
-                }
-                return order.ascending ? u"Ascending"_s : u"Descending"_s;
-            };
-            // The AT-SPI bridge drops value texts: a screen reader hears the
-            // sort state as the description (the grip keeps the cell's help).
-            element->description = element->value;
-            element->press = [view, id] {
-                Q_EMIT view->sortRequested(sortOrderAfterHeaderClick(id, view->sortOrder()));
-            };
-            break;
-        case resizeHandle:
-            element->name = [id] { return u"Resize "_s + title(id) + u" column"_s; };
-            element->description = [] { return u"Drag to resize. Double-click to reset width."_s; };
-            break;
-        }
-        return element;
-    }
-
-    mutable EonAccessibleChildren m_children;
-};
 
 // A cell of a song's row, which a screen reader asks for its column's header.
 class CellAccessible : public EonAccessibleElement, public QAccessibleTableCellInterface {
@@ -259,7 +90,7 @@ public:
     int columnCount() const override { return int(view()->layoutState().columns().size()); }
     QAccessibleInterface* cellAt(int row, int column) const override
     {
-        QAccessibleInterface* rowElement = child(row + 1);
+        QAccessibleInterface* rowElement = child(row);
         return rowElement && column >= 0 && column < columnCount() ? rowElement->child(column + 1)
                                                                    : nullptr;
     }
@@ -313,37 +144,31 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent*) override { }
 
-    int childCount() const override { return 1 + rowCount(); }
+    // The songs alone: the header row is the table's sibling.
+    int childCount() const override { return rowCount(); }
 
-    QAccessibleInterface* child(int index) const override
+    QAccessibleInterface* child(int row) const override
     {
-        if (index == 0) {
-            return QAccessible::queryAccessibleInterface(view()->headerView());
-        }
-        if (index < 1 || index > rowCount()) {
+        if (row < 0 || row >= rowCount()) {
             return nullptr;
         }
-        const int row = index - 1;
         return m_rows.get(quint64(row), [this, row] { return makeRow(row); });
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        if (child && child->object() == view()->headerView()) {
-            return 0;
-        }
         const qint64 row = m_rows.keyOf(child);
-        return row >= 0 && row < rowCount() ? int(row) + 1 : -1;
+        return row >= 0 && row < rowCount() ? int(row) : -1;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPoint local = view()->mapFromGlobal(QPoint(x, y));
         if (view()->headerView()->geometry().contains(local)) {
-            return child(0);
+            return nullptr;
         }
         const QModelIndex index = view()->indexAt(view()->viewport()->mapFrom(view(), local));
-        return index.isValid() ? child(index.row() + 1) : nullptr;
+        return index.isValid() ? child(index.row()) : nullptr;
     }
 
 private:
@@ -379,6 +204,19 @@ private:
     }
 
     QString titleOf(int row) const { return view()->trackModel()->track(row).title; }
+    // What a row says: every shown column's text, in the columns' order;
+    // the dash of a missing value is left unsaid.
+    QString rowText(int row) const
+    {
+        QStringList texts;
+        for (const TrackTableColumnConfiguration& column : view()->layoutState().columns()) {
+            const QString text = dataOf(row, Qt::DisplayRole, column.id).toString();
+            if (!text.isEmpty() && text != missingValueText) {
+                texts << text;
+            }
+        }
+        return texts.join(u", "_s);
+    }
     QVariant dataOf(int row, int role, TrackTableColumnID column = TrackTableColumnID::title) const
     {
         TrackTableModel* model = view()->trackModel();
@@ -396,7 +234,7 @@ private:
         auto* self = const_cast<TableAccessible*>(this);
         auto* element = new EonAccessibleElement(table, self, QAccessible::Row);
         element->exists = [this, row] { return row < rowCount(); };
-        element->name = [this, row] { return titleOf(row); };
+        element->name = [this, row] { return rowText(row); };
         element->bounds = [this, row] { return rowRect(row); };
         element->visibleArea = [this] { return rowArea(); };
         element->states = [this, row] {
@@ -514,14 +352,50 @@ private:
 
 } // namespace
 
+void notifySongTableFocus(TrackListTableView* table, int row)
+{
+    if (QAccessible::isActive() && row >= 0 && row < table->trackModel()->rowCount()) {
+        QAccessibleEvent event(table, QAccessible::Focus);
+        event.setChild(row);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void notifySongTableSelection(TrackListTableView* table, int left, int row)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    // Each row says whether it is selected now; the bridge sends its state.
+    const int rows = table->trackModel()->rowCount();
+    for (const int each : { left != row ? left : -1, row }) {
+        if (each >= 0 && each < rows) {
+            QAccessibleEvent selection(table, QAccessible::Selection);
+            selection.setChild(each);
+            QAccessible::updateAccessibility(&selection);
+        }
+    }
+    // Newer bridges carry this as the table's selection-changed; this one
+    // drops it, so it goes on the bus directly.
+    QAccessibleEvent within(table, QAccessible::SelectionWithin);
+    QAccessible::updateAccessibility(&within);
+    AccessibilityBusEvents::sendSelectionChanged(QAccessible::queryAccessibleInterface(table));
+}
+
 QAccessibleInterface* songTableAccessible(const QString&, QObject* object)
 {
     if (auto* table = qobject_cast<TrackListTableView*>(object)) {
         return new TableAccessible(table);
     }
+    if (auto* body = qobject_cast<QWidget*>(object)) {
+        if (auto* table
+            = body->findChild<TrackListTableView*>(QString(), Qt::FindDirectChildrenOnly)) {
+            return songTableBodyAccessible(body, table);
+        }
+    }
     if (auto* header = qobject_cast<TrackTableHeaderView*>(object)) {
         if (qobject_cast<TrackListTableView*>(header->parentWidget())) {
-            return new HeaderAccessible(header);
+            return songTableHeaderAccessible(header);
         }
     }
     return nullptr;

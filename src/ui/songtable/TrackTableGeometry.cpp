@@ -2,6 +2,7 @@
 
 #include "ui/songtable/TrackTableLayoutState.h"
 
+#include <QAbstractItemView>
 #include <algorithm>
 
 namespace kivo {
@@ -35,6 +36,26 @@ QRectF TrackTableGeometry::leadingCell(double height)
 QRectF TrackTableGeometry::trailingCell(double contentWidth, double height)
 {
     return QRectF(contentWidth - padding - trailingCellWidth, 0, trailingCellWidth, height);
+}
+
+int TrackTableGeometry::scrollValueShowing(int row, int hint, int value, int height)
+{
+    const int top = row * rowHeight;
+    const int bottom = top + rowHeight;
+    switch (QAbstractItemView::ScrollHint(hint)) {
+    case QAbstractItemView::EnsureVisible:
+        if (top < value) {
+            return top;
+        }
+        return bottom > value + height ? bottom - height : value;
+    case QAbstractItemView::PositionAtTop:
+        return top;
+    case QAbstractItemView::PositionAtBottom:
+        return bottom - height;
+    case QAbstractItemView::PositionAtCenter:
+        return top - (height - rowHeight) / 2;
+    }
+    return value;
 }
 
 } // namespace kivo

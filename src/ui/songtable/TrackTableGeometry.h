@@ -31,6 +31,9 @@ struct TrackTableGeometry {
     // keeps to the trailing edge of the content.
     static QRectF leadingCell(double height);
     static QRectF trailingCell(double contentWidth, double height);
+    // The vertical scroll value that shows `row` in a view `height` high
+    // scrolled to `value`, placed as a QAbstractItemView::ScrollHint says.
+    static int scrollValueShowing(int row, int hint, int value, int height);
 };
 
 } // namespace kivo

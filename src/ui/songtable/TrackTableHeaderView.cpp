@@ -1,23 +1,27 @@
 #include "ui/songtable/TrackTableHeaderView.h"
 
 #include "platform/UndoManager.h"
-#include "ui/eon/EonFonts.h"
+#include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonMetrics.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/Symbols.h"
 #include "ui/songtable/TrackTableGeometry.h"
+#include "ui/songtable/TrackTableHeaderAccessible.h"
 #include "ui/songtable/TrackTableLayoutState.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
+#include <cmath>
 
 namespace kivo {
 
@@ -26,32 +30,7 @@ namespace {
 constexpr double rowHeight = TrackTableGeometry::headerRowHeight;
 constexpr double controlSize = 24;
 constexpr double controlSpacing = 2;
-constexpr double handleWidth = 5;
-constexpr double handleHeight = 20;
 constexpr double handleSlop = 3;
-
-double gripWidth(const TrackTableColumnConfiguration& column)
-{
-    return column.isCollapsed ? 14 : 18;
-}
-
-QRectF handleRect(const QRectF& frame)
-{
-    return QRectF(
-        frame.right() - handleWidth, (rowHeight - handleHeight) / 2, handleWidth, handleHeight);
-}
-
-// The chevron at this glyph size is about as wide as the design's 8-point
-// one; the default widths were drawn for that.
-constexpr double chevronSize = 8;
-constexpr double chevronSpacing = 3;
-
-QFont labelFont(bool collapsed)
-{
-    QFont font = eonMonoFont(eon::textCaption, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, collapsed ? 0 : 0.6);
-    return font;
-}
 
 QIcon menuIcon(const QString& symbol)
 {
@@ -78,7 +57,12 @@ TrackTableHeaderView::TrackTableHeaderView(
     , m_layout(layout)
     , m_undoManager(undoManager)
     , m_drags(layout, undoManager)
+    , m_keys(layout, undoManager)
 {
+    // A Tab stop of its own, as a tree view's header is on GTK; a click
+    // sorts without taking the focus from the rows.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Song Columns"));
     setSectionsMovable(false);
     setSectionsClickable(false);
     setStretchLastSection(false);
@@ -97,6 +81,8 @@ void TrackTableHeaderView::setSortOrder(const TrackSortOrder& sortOrder)
 {
     m_sortOrder = sortOrder;
     viewport()->update();
+    // The focused column header says its new sort state.
+    notifyFocusedColumn(QAccessible::DescriptionChanged);
 }
 
 void TrackTableHeaderView::setContentWidth(double width)
@@ -139,15 +125,16 @@ TrackTableHeaderView::Hit TrackTableHeaderView::hitTest(const QPointF& position)
     const QList<QRectF> frames = TrackTableGeometry::columnFrames(columns, rowHeight);
     // The handles reach a little past their column, over the next grip.
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QRectF handle
-            = handleRect(frames[i]).adjusted(-handleSlop, -handleSlop, handleSlop, handleSlop);
+        const QRectF handle = TrackTableColumnHeaderView::resizeHandleRect(frames[i]).adjusted(
+            -handleSlop, -handleSlop, handleSlop, handleSlop);
         if (handle.contains(position)) {
             return { Part::resizeHandle, columns[i].id };
         }
     }
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (position.x() >= frames[i].left() && position.x() < frames[i].right()) {
-            const bool onGrip = position.x() < frames[i].left() + gripWidth(columns[i]);
+            const bool onGrip = position.x()
+                < frames[i].left() + TrackTableColumnHeaderView::gripWidth(columns[i]);
             return { onGrip ? Part::grip : Part::title, columns[i].id };
         }
     }
@@ -181,6 +168,10 @@ void TrackTableHeaderView::paintEvent(QPaintEvent*)
         TrackTableColumnHeaderView::paint(painter, columns[i], frames[i],
             sorted ? std::optional<bool>(m_sortOrder.ascending) : std::nullopt,
             m_hovered == columns[i].id);
+        if (columns[i].id == m_keys.focusedColumn() && EonFocusRing::isShown(*this)) {
+            EonFocusRing::paint(
+                painter, frames[i].adjusted(1, 1, -1, -1), eon::controlCornerRadius);
+        }
     }
 
     if (showsRestoreButton()) {
@@ -189,82 +180,6 @@ void TrackTableHeaderView::paintEvent(QPaintEvent*)
     }
     Symbols::paint(painter, menuButtonRect(), QStringLiteral("rectangle.3.group"),
         eonTextTertiary(), Symbols::sizeForTextSize(eon::textFootnote));
-}
-
-double TrackTableColumnHeaderView::labelRoom(
-    const TrackTableColumnConfiguration& column, bool sorted)
-{
-    // Trailing titles keep clear of the resize handle, as the cells below do;
-    // a sorted one's chevron may run under the handle's thin line.
-    const bool trailing = contentAlignment(column.id) & Qt::AlignRight;
-    const double inset = trailing && !sorted ? TrackTableGeometry::trailingTextInset : 0;
-    return std::max(0.0, column.width - gripWidth(column) - inset);
-}
-
-EonSortLabel TrackTableColumnHeaderView::columnLabel(
-    const TrackTableColumnConfiguration& column, std::optional<bool> sortedAscending)
-{
-    const QString chevron = !sortedAscending ? QString()
-        : *sortedAscending                   ? QStringLiteral("chevron.up")
-                                             : QStringLiteral("chevron.down");
-    return EonSortLabel::layout(labelFont(false), title(column.id),
-        labelRoom(column, sortedAscending.has_value()), chevron, chevronSize, chevronSpacing);
-}
-
-void TrackTableColumnHeaderView::paint(QPainter& painter,
-    const TrackTableColumnConfiguration& column, const QRectF& frame,
-    std::optional<bool> sortedAscending, bool hovering)
-{
-    const bool sorted = sortedAscending.has_value();
-    painter.save();
-    painter.setClipRect(frame);
-    if (hovering) {
-        painter.fillRect(frame, eonWithOpacity(eonSurfaceRaised(), 0.46));
-    }
-    const QRectF grip(frame.left(), 0, gripWidth(column), rowHeight);
-    Symbols::paint(painter, grip, QStringLiteral("line.3.horizontal"),
-        hovering ? eonWithOpacity(eonAccent(), 0.8) : eonWithOpacity(eonTextTertiary(), 0.55),
-        Symbols::sizeForTextSize(8));
-
-    const QColor color = sorted ? eonAccent() : eonTextTertiary();
-    const Qt::Alignment alignment = contentAlignment(column.id);
-    const QRectF area(frame.left() + grip.width(), 0, labelRoom(column, sorted), rowHeight);
-    const QString chevron = sorted
-        ? (*sortedAscending ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"))
-        : QString();
-    EonSortLabel label;
-    if (column.isCollapsed) {
-        label = EonSortLabel::layout(
-            labelFont(true), QString(), area.width(), chevron, chevronSize, chevronSpacing);
-        label.textWidth = Symbols::sizeForTextSize(eon::textCaption);
-    } else {
-        label = columnLabel(column, sortedAscending);
-    }
-    const double contentWidth = label.textWidth;
-    const double labelWidth = label.width();
-    double left = area.left();
-    if (alignment & Qt::AlignRight) {
-        left = area.right() - labelWidth;
-    } else if (alignment & Qt::AlignHCenter) {
-        left = area.center().x() - labelWidth / 2;
-    }
-    const QRectF content(left, 0, contentWidth, rowHeight);
-    if (column.isCollapsed) {
-        Symbols::paint(painter, content, symbolName(column.id), color, contentWidth);
-    } else {
-        painter.setFont(label.font);
-        painter.setPen(color);
-        painter.drawText(content.adjusted(0, 0, 1, 0),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.text);
-    }
-    if (sorted) {
-        Symbols::paint(painter,
-            QRectF(content.right() + label.spacing, 0, label.chevronWidth, rowHeight), chevron,
-            color, chevronSize);
-    }
-    painter.fillRect(handleRect(frame),
-        hovering ? eonWithOpacity(eonAccent(), 0.55) : eonWithOpacity(eonHairline(), 0.7));
-    painter.restore();
 }
 
 void TrackTableHeaderView::setHovered(std::optional<TrackTableColumnID> column)
@@ -326,6 +241,7 @@ void TrackTableHeaderView::mouseReleaseEvent(QMouseEvent* event)
     } else if (event->button() == Qt::LeftButton) {
         const Hit released = hitTest(contentPosition(event->position()));
         if (released == pressed && pressed.part == Part::title && pressed.column) {
+            m_keys.setFocusedColumn(*pressed.column);
             Q_EMIT sortRequested(sortOrderAfterHeaderClick(*pressed.column, m_sortOrder));
         } else if (released == pressed && pressed.part == Part::restoreButton) {
             restoreDefaultLayout();
@@ -349,14 +265,19 @@ void TrackTableHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TrackTableHeaderView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const Hit hit = hitTest(contentPosition(event->pos()));
-    if (!hit.column) {
+    // The Menu key (or Shift+F10) opens the menu of the column the keys are
+    // on, below its header.
+    const bool byKeys = event->reason() == QContextMenuEvent::Keyboard;
+    const std::optional<TrackTableColumnID> column
+        = byKeys ? m_keys.focusedColumn() : hitTest(contentPosition(event->pos())).column;
+    if (!column) {
         event->ignore();
         return;
     }
-    QMenu* menu = buildColumnContextMenu(*hit.column, this);
+    QMenu* menu = buildColumnContextMenu(*column, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(byKeys ? mapToGlobal(columnRect(*column).bottomLeft().toPoint() + QPoint(0, 2))
+                       : event->globalPos());
 }
 
 void TrackTableHeaderView::startReorderDrag(TrackTableColumnID column)
@@ -440,6 +361,115 @@ bool TrackTableHeaderView::viewportEvent(QEvent* event)
         break;
     }
     return QHeaderView::viewportEvent(event);
+}
+
+QRectF TrackTableHeaderView::columnRect(TrackTableColumnID column) const
+{
+    const TrackTableColumnLayout& columns = m_layout.columns();
+    const QList<QRectF> frames = TrackTableGeometry::columnFrames(columns, rowHeight);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns[i].id == column) {
+            return frames[i].translated(viewport()->geometry().left() - offset(), 0);
+        }
+    }
+    return {};
+}
+
+bool TrackTableHeaderView::event(QEvent* event)
+{
+    // The keys the header uses are its own while it has the focus, before
+    // the window's bare Space and arrows.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (TrackTableHeaderKeys::actionFor(key->key(), key->modifiers())
+            != TrackTableHeaderKeys::Action::none) {
+            event->accept();
+            return true;
+        }
+    }
+    return QHeaderView::event(event);
+}
+
+void TrackTableHeaderView::keyPressEvent(QKeyEvent* event)
+{
+    TrackSortOrder sortOrder = m_sortOrder;
+    switch (m_keys.keyPressed(event->key(), event->modifiers(), m_sortOrder, &sortOrder)) {
+    case TrackTableHeaderKeys::Action::none:
+        QHeaderView::keyPressEvent(event);
+        return;
+    case TrackTableHeaderKeys::Action::sort:
+        if (!event->isAutoRepeat()) {
+            Q_EMIT sortRequested(sortOrder);
+        }
+        break;
+    case TrackTableHeaderKeys::Action::moveFocus:
+        focusedColumnChanged();
+        break;
+    case TrackTableHeaderKeys::Action::moveColumn:
+    case TrackTableHeaderKeys::Action::resize:
+        // The same column header, now elsewhere or wider: it says so.
+        focusedColumnChanged(false);
+        notifyFocusedColumn(QAccessible::DescriptionChanged);
+        break;
+    }
+    event->accept();
+}
+
+void TrackTableHeaderView::focusInEvent(QFocusEvent* event)
+{
+    QHeaderView::focusInEvent(event);
+    viewport()->update();
+    // After the header's own focus event, which names no column.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) {
+            focusedColumnChanged();
+        }
+    });
+}
+
+void TrackTableHeaderView::focusOutEvent(QFocusEvent* event)
+{
+    QHeaderView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TrackTableHeaderView::focusedColumnChanged(bool announce)
+{
+    viewport()->update();
+    const std::optional<TrackTableColumnID> column = m_keys.focusedColumn();
+    if (!column) {
+        return;
+    }
+    // Scrolled sideways with the rows: bring the whole column into view.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(parentWidget())) {
+        const QRectF frame = columnRect(*column).translated(-viewport()->geometry().left(), 0);
+        QScrollBar* bar = area->horizontalScrollBar();
+        if (frame.left() < 0) {
+            bar->setValue(bar->value() + int(std::floor(frame.left())));
+        } else if (frame.right() > viewport()->width()) {
+            bar->setValue(bar->value() + int(std::ceil(frame.right())) - viewport()->width());
+        }
+    }
+    if (announce) {
+        notifyFocusedColumn(QAccessible::Focus);
+    }
+}
+
+void TrackTableHeaderView::notifyFocusedColumn(QAccessible::Event type)
+{
+    const std::optional<TrackTableColumnID> column = m_keys.focusedColumn();
+    if (!QAccessible::isActive() || !column || !hasFocus()) {
+        return;
+    }
+    // The column's sort button: each column header is grip, sort button, resize handle.
+    const qsizetype at = m_layout.visibleColumnIDs().indexOf(*column);
+    if (type == QAccessible::DescriptionChanged) {
+        notifyFocusedColumnDescription(this, int(at));
+        return;
+    }
+    QAccessibleEvent event(this, type);
+    event.setChild(int(at) * 3 + 1);
+    QAccessible::updateAccessibility(&event);
 }
 
 QMenu* TrackTableHeaderView::buildColumnMenu(QWidget* parent)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/TrackSortOrder.h"
-#include "ui/eon/EonSortLabel.h"
+#include "ui/songtable/TrackTableColumnHeaderView.h"
 #include "ui/songtable/TrackTableHeaderDrags.h"
+#include "ui/songtable/TrackTableHeaderKeys.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPointer>
 #include <optional>
@@ -15,26 +17,13 @@ namespace kivo {
 class TrackTableLayoutState;
 class UndoManager;
 
-// The header cell of one column: the grip, the title (the column's symbol
-// when collapsed) with the sort chevron, and the resize handle. The header
-// row paints every cell itself; these are the cell's own looks.
-struct TrackTableColumnHeaderView {
-    // The title and chevron of an expanded column as its cell draws them, in
-    // the room the cell leaves beside the grip and the resize handle.
-    static EonSortLabel columnLabel(
-        const TrackTableColumnConfiguration& column, std::optional<bool> sortedAscending);
-    static double labelRoom(const TrackTableColumnConfiguration& column, bool sorted);
-    // `frame` in the header row's content coordinates; `sortedAscending` is
-    // set when the table is sorted by this column.
-    static void paint(QPainter& painter, const TrackTableColumnConfiguration& column,
-        const QRectF& frame, std::optional<bool> sortedAscending, bool hovering);
-};
-
 // The pinned header row of the song table: one cell per shown column (grip,
 // title with the sort chevron, resize handle), an empty leading cell and a
 // trailing cell with the restore button and the column menu. It paints itself
 // over the whole content width and scrolls sideways with the rows; every
 // layout change goes through the shared layout state with the undo manager.
+// It is a Tab stop before the rows: the keys work on one column header at a
+// time (TrackTableHeaderKeys), which shows the focus ring.
 class TrackTableHeaderView : public QHeaderView {
     Q_OBJECT
 public:
@@ -67,6 +56,11 @@ public:
     // A column's own menu: collapse or expand, reset width, remove.
     QMenu* buildColumnContextMenu(TrackTableColumnID column, QWidget* parent);
 
+    // The column header the keys are on.
+    std::optional<TrackTableColumnID> focusedColumn() const { return m_keys.focusedColumn(); }
+    // A column's frame in the header's own coordinates (after scrolling).
+    QRectF columnRect(TrackTableColumnID column) const;
+
     void toggleColumn(TrackTableColumnID column);
     void restoreDefaultLayout();
 
@@ -87,15 +81,24 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QPointF contentPosition(const QPointF& viewportPosition) const;
     void setHovered(std::optional<TrackTableColumnID> column);
     void startReorderDrag(TrackTableColumnID column);
+    // Scrolls the focused column into view and, when `announce`, gives it
+    // the focus for assistive technology.
+    void focusedColumnChanged(bool announce = true);
+    void notifyFocusedColumn(QAccessible::Event event);
 
     TrackTableLayoutState& m_layout;
     QPointer<UndoManager> m_undoManager;
     TrackTableHeaderDrags m_drags;
+    TrackTableHeaderKeys m_keys;
     TrackSortOrder m_sortOrder;
     double m_contentWidth = 0;
     std::optional<TrackTableColumnID> m_hovered;
