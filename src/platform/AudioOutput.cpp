@@ -397,16 +397,19 @@ void AudioOutput::setVolume(float volume)
     m_volume.store(volume);
 }
 
-bool AudioOutput::canOpen(const QAudioDevice& device)
+QAudio::Error AudioOutput::tryOpen(const QAudioDevice& device)
 {
     if (device.isNull()) {
-        return false;
+        return QAudio::OpenError;
     }
     QAudioSink sink(device, formatFor(device));
     sink.start(); // a stream fed by pushing, and nothing pushed
-    const bool opened = sink.error() == QAudio::NoError && sink.state() != QAudio::StoppedState;
+    QAudio::Error error = sink.error();
+    if (error == QAudio::NoError && sink.state() == QAudio::StoppedState) {
+        error = QAudio::OpenError;
+    }
     sink.stop();
-    return opened;
+    return error;
 }
 
 QAudioFormat AudioOutput::formatFor(const QAudioDevice& device)

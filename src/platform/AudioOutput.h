@@ -42,9 +42,10 @@ public:
 
     // The sample format the sink is fed in, for the device's preferred format.
     static QAudioFormat formatFor(const QAudioDevice& device);
-    // Whether a sink opens on `device` now (its sound server answers). Opens
-    // and closes one at once, on the calling thread.
-    static bool canOpen(const QAudioDevice& device);
+    // Opens a sink on `device` and closes it at once, on the calling thread:
+    // NoError when one opens now (its sound server answers), FatalError when
+    // there is no connection to the server.
+    static QAudio::Error tryOpen(const QAudioDevice& device);
 
 private:
     class Thread : public QThread {

@@ -2,6 +2,7 @@
 
 #include "platform/AudioOutput.h"
 #include "platform/FfmpegAudioPlayer.h"
+#include "platform/SoundServerReconnector.h"
 
 #include <QMediaDevices>
 
@@ -25,7 +26,8 @@ public:
         // that opens and living on that sink's thread: it reconnects after the
         // server went away only while that thread runs, so it is made here too.
         QMediaDevices::audioOutputs();
-        AudioOutput::canOpen(QMediaDevices::defaultAudioOutput());
+        AudioOutput::tryOpen(QMediaDevices::defaultAudioOutput());
+        SoundServerReconnector::instance();
     }
 
     std::unique_ptr<AudioPlayer> open(const QUrl& url) override

@@ -1,6 +1,7 @@
 #include "platform/FfmpegAudioPlayer.h"
 
 #include "model/Logging.h"
+#include "platform/SoundServerReconnector.h"
 
 #include <QMediaDevices>
 #include <algorithm>
@@ -214,9 +215,12 @@ void FfmpegAudioPlayer::handleOutputLost(quint64 output)
 void FfmpegAudioPlayer::probeOutput()
 {
     const QAudioDevice current = QMediaDevices::defaultAudioOutput();
-    if (AudioOutput::canOpen(current.isNull() ? m_device : current)) {
+    const QAudio::Error error = AudioOutput::tryOpen(current.isNull() ? m_device : current);
+    if (error == QAudio::NoError) {
         m_probeTimer.stop();
         Q_EMIT outputAvailable(this);
+    } else if (error == QAudio::FatalError) {
+        SoundServerReconnector::instance().reconnectAbandoned();
     }
 }
 

@@ -184,6 +184,8 @@ TEST_F(SoundServerReturnTest, ASongPausesWhenTheServerGoesAndPlaysOnFromThereWhe
                 resumedAt = engine.currentTime();
             }
         });
+    // The server stays away longer than Qt's own single retry.
+    QTest::qWait(5000);
     ASSERT_TRUE(server.start()) << "the test's own pulseaudio did not start again";
     ASSERT_TRUE(QTest::qWaitFor([&] { return resumedAt.has_value(); }, 60000))
         << "still " << test::stateText(engine.playbackState()).toStdString();
