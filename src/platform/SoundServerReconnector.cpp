@@ -94,8 +94,9 @@ void SoundServerReconnector::reconnectAbandoned()
         if (known.sinceFailure.elapsed() < ownRetryMilliseconds) {
             continue; // Qt's own retry may still be pending
         }
-        known.sinceFailure.start();
-        qCInfo(logging::audio) << "Asking the sound server connection to connect again";
+        // A request that fails at once leaves no retry of Qt's pending, so
+        // the next probe may ask again; one that fails later is noted anew.
+        qCDebug(logging::audio) << "Asking the sound server connection to connect again";
         QMetaObject::invokeMethod(known.object, "prepare", Qt::DirectConnection);
     }
 }

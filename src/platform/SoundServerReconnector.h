@@ -37,7 +37,7 @@ private:
 
     struct Connection {
         QPointer<QObject> object;
-        QElapsedTimer sinceFailure; // or since this asked it to connect
+        QElapsedTimer sinceFailure;
         // Qt keeps one connection for its device list and one for its sinks;
         // only the sinks' one has sinks listening for its failure.
         bool servesSinks = false;
