@@ -1,5 +1,4 @@
 #include "engines/playback/AudioEngineImpl.h"
-#include "model/ErrorText.h"
 
 #include "AudioEngineTestSupport.h"
 #include "support/TempDir.h"
@@ -9,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
