@@ -65,7 +65,8 @@ private:
     void startSink();
     void resumeSink();
     bool sinkHasFailed() const;
-    void fallBackToSilence(const QString& reason);
+    void sinkStateChanged();
+    void loseOutput(const QString& reason);
     void consumeSilently();
     void applyGainAndConvert(qint64 frames, char* out);
 
@@ -75,7 +76,8 @@ private:
     const int m_sampleRate;
     bool m_running = false;
     bool m_closed = false; // shut down: nothing starts again
-    bool m_silent;
+    bool m_lost = false; // the sink failed and was reported: nothing starts again
+    const bool m_silent;
 
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -85,8 +87,8 @@ private:
 
     std::unique_ptr<Feed> m_feed;
     std::unique_ptr<QAudioSink> m_sink;
-    // A failed sink and its feed, kept until control is back in the event loop
-    // (the failure may be noticed inside one of the sink's own calls).
+    // A failed sink and its feed, kept until the output shuts down (the failure
+    // may be noticed inside one of the sink's own calls).
     std::unique_ptr<QAudioSink> m_retiredSink;
     std::unique_ptr<Feed> m_retiredFeed;
     qint64 m_deliveredFrames = 0; // to the current sink, silence included
@@ -133,7 +135,7 @@ void AudioOutputWorker::shutDown()
 
 void AudioOutputWorker::start()
 {
-    if (m_running || m_closed) {
+    if (m_running || m_closed || m_lost) {
         return;
     }
     m_running = true;
@@ -143,8 +145,11 @@ void AudioOutputWorker::start()
         } else {
             resumeSink();
         }
-        if (sinkHasFailed()) {
-            fallBackToSilence(u"the audio device could not be opened"_s);
+        if (!m_lost && sinkHasFailed()) {
+            loseOutput(u"the audio device could not be opened"_s);
+        }
+        if (m_lost) {
+            return;
         }
     }
     m_lastClockNs = m_clock.nsecsElapsed();
@@ -178,6 +183,9 @@ void AudioOutputWorker::startSink()
     format.setChannelCount(m_channels);
     m_sink = std::make_unique<QAudioSink>(m_owner.m_device, format);
     m_sink->setBufferSize(format.bytesForDuration(sinkBufferMicroseconds));
+    // A sound server that goes away stops the sink with an error also while
+    // it is suspended; the player hears of it at once rather than at a play.
+    QObject::connect(m_sink.get(), &QAudioSink::stateChanged, this, [this] { sinkStateChanged(); });
     m_deliveredFrames = 0;
     m_realEndFrame = 0;
     m_sink->start(m_feed.get());
@@ -201,17 +209,29 @@ bool AudioOutputWorker::sinkHasFailed() const
         || (m_running && m_sink->state() == QAudio::StoppedState);
 }
 
-void AudioOutputWorker::fallBackToSilence(const QString& reason)
+void AudioOutputWorker::sinkStateChanged()
 {
-    qCWarning(logging::audio).noquote() << "Audio output unavailable, playing silently:" << reason;
-    if (m_sink) {
-        m_sink->stop();
+    if (m_closed || m_lost || !m_sink) {
+        return;
     }
+    const QAudio::Error error = m_sink->error();
+    if (error == QAudio::OpenError || error == QAudio::FatalError || error == QAudio::IOError) {
+        loseOutput(u"the audio device stopped"_s);
+    }
+}
+
+void AudioOutputWorker::loseOutput(const QString& reason)
+{
+    qCWarning(logging::audio).noquote() << "Audio output lost:" << reason;
+    m_lost = true;
+    m_running = false;
+    m_timer.stop();
+    // Kept, not destroyed: this may run inside one of the sink's own calls.
     m_retiredSink = std::move(m_sink);
     m_retiredFeed = std::move(m_feed);
-    m_silent = true;
-    m_lastClockNs = m_clock.nsecsElapsed();
-    m_clockFraction = 0;
+    if (m_owner.m_onLost) {
+        m_owner.m_onLost();
+    }
 }
 
 qint64 AudioOutputWorker::feed(char* data, qint64 maxSize)
@@ -297,7 +317,8 @@ void AudioOutputWorker::tick()
     }
     qint64 inFlight = 0;
     if (!m_silent && sinkHasFailed()) {
-        fallBackToSilence(u"the audio device stopped"_s);
+        loseOutput(u"the audio device stopped"_s);
+        return;
     }
     if (m_silent) {
         consumeSilently();
@@ -327,11 +348,12 @@ void AudioOutput::Thread::run()
 }
 
 AudioOutput::AudioOutput(AudioPipeline& pipeline, const QAudioDevice& device,
-    const QAudioFormat& format, float volume, EndHandler onEnd)
+    const QAudioFormat& format, float volume, EndHandler onEnd, LostHandler onLost)
     : m_pipeline(pipeline)
     , m_device(device)
     , m_format(format)
     , m_onEnd(std::move(onEnd))
+    , m_onLost(std::move(onLost))
     , m_volume(volume)
     , m_thread(*this)
 {
@@ -373,6 +395,21 @@ void AudioOutput::pause()
 void AudioOutput::setVolume(float volume)
 {
     m_volume.store(volume);
+}
+
+QAudio::Error AudioOutput::tryOpen(const QAudioDevice& device)
+{
+    if (device.isNull()) {
+        return QAudio::OpenError;
+    }
+    QAudioSink sink(device, formatFor(device));
+    sink.start(); // a stream fed by pushing, and nothing pushed
+    QAudio::Error error = sink.error();
+    if (error == QAudio::NoError && sink.state() == QAudio::StoppedState) {
+        error = QAudio::OpenError;
+    }
+    sink.stop();
+    return error;
 }
 
 QAudioFormat AudioOutput::formatFor(const QAudioDevice& device)

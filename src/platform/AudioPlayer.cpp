@@ -1,6 +1,8 @@
 #include "platform/AudioPlayer.h"
 
+#include "platform/AudioOutput.h"
 #include "platform/FfmpegAudioPlayer.h"
+#include "platform/SoundServerReconnector.h"
 
 #include <QMediaDevices>
 
@@ -20,7 +22,12 @@ public:
     {
         // Touch the device list here, on the main thread, so that the sound
         // server connection belongs to it rather than to a player's thread.
+        // Qt keeps a second connection for its sinks, made by the first sink
+        // that opens and living on that sink's thread: it reconnects after the
+        // server went away only while that thread runs, so it is made here too.
         QMediaDevices::audioOutputs();
+        AudioOutput::tryOpen(QMediaDevices::defaultAudioOutput());
+        SoundServerReconnector::instance();
     }
 
     std::unique_ptr<AudioPlayer> open(const QUrl& url) override

@@ -37,6 +37,12 @@ private:
 //   once the player is destroyed, nor for an end that a later pause(), stop(),
 //   play() or setCurrentTime() overtook. A decode error mid-stream ends
 //   playback with `successfully` false.
+// - outputLost() is emitted, later, from the main event loop, when the sound
+//   output failed while playing (its sound server went away): the player has
+//   then paused itself at the position heard. It then tries the system's
+//   default output now and then, and emits outputAvailable() once, when one
+//   opens again (the server came back). Any play() opens a new output on the
+//   system's default device; a loss while paused only drops the output.
 // - Destroying a player stops its output and joins its threads.
 class AudioPlayer : public QObject {
     Q_OBJECT
@@ -63,6 +69,8 @@ Q_SIGNALS:
     // `player` is the emitter itself, so that a receiver can tell a replaced
     // player's report from the current one's.
     void finished(kivo::AudioPlayer* player, bool successfully);
+    void outputLost(kivo::AudioPlayer* player);
+    void outputAvailable(kivo::AudioPlayer* player);
 };
 
 // Opens players. The default one decodes with FFmpeg and plays through the

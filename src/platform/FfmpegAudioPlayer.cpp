@@ -1,7 +1,9 @@
 #include "platform/FfmpegAudioPlayer.h"
 
 #include "model/Logging.h"
+#include "platform/SoundServerReconnector.h"
 
+#include <QMediaDevices>
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,10 @@ FfmpegAudioPlayer::FfmpegAudioPlayer(
     , m_duration(decoder->info().duration)
     , m_decoder(std::move(decoder))
 {
+    // Qt tells of no sound server that comes back with the devices it had, so
+    // after a loss the output is tried now and then.
+    m_probeTimer.setInterval(1000);
+    connect(&m_probeTimer, &QTimer::timeout, this, [this] { probeOutput(); });
 }
 
 FfmpegAudioPlayer::~FfmpegAudioPlayer()
@@ -45,6 +51,16 @@ bool FfmpegAudioPlayer::ensurePipeline()
 {
     if (m_pipeline) {
         return true;
+    }
+    if (m_outputWasLost) {
+        // The server that came back may name its devices anew; without any
+        // device the old one is tried again, and fails again, rather than
+        // playing on silently.
+        const QAudioDevice current = QMediaDevices::defaultAudioOutput();
+        if (!current.isNull()) {
+            m_device = current;
+        }
+        m_outputWasLost = false;
     }
     QAudioFormat format;
     if (!m_device.isNull()) {
@@ -61,12 +77,18 @@ bool FfmpegAudioPlayer::ensurePipeline()
     m_decoderPristine = false;
     m_pipeline
         = std::make_unique<AudioPipeline>(std::move(m_decoder), m_position, seekFirst, m_nextEpoch);
-    // Called on the output thread; the notice reaches the main thread queued
-    // and is dropped with this player if it is destroyed first.
+    // Called on the output thread; the notices reach the main thread queued
+    // and are dropped with this player if it is destroyed first.
+    const quint64 output = ++m_outputNumber;
     m_output = std::make_unique<AudioOutput>(
-        *m_pipeline, m_device, format, m_volume, [this](AudioPipeline::End end) {
+        *m_pipeline, m_device, format, m_volume,
+        [this](AudioPipeline::End end) {
             QMetaObject::invokeMethod(
                 this, [this, end] { handleEnd(end); }, Qt::QueuedConnection);
+        },
+        [this, output] {
+            QMetaObject::invokeMethod(
+                this, [this, output] { handleOutputLost(output); }, Qt::QueuedConnection);
         });
     m_lastReported = m_position;
     return true;
@@ -93,6 +115,7 @@ bool FfmpegAudioPlayer::play()
     if (m_playing) {
         return true;
     }
+    m_probeTimer.stop();
     if (!ensurePipeline()) {
         return false;
     }
@@ -120,6 +143,7 @@ void FfmpegAudioPlayer::stop()
         m_position = currentTime();
     }
     m_playing = false;
+    m_probeTimer.stop();
     releasePipeline();
 }
 
@@ -165,6 +189,39 @@ void FfmpegAudioPlayer::handleEnd(AudioPipeline::End end)
     m_pipeline->bumpEpoch();
     m_output->pause();
     Q_EMIT finished(this, end.successfully);
+}
+
+void FfmpegAudioPlayer::handleOutputLost(quint64 output)
+{
+    if (!m_output || output != m_outputNumber) {
+        return; // an output already replaced or released
+    }
+    const bool wasPlaying = m_playing;
+    if (m_playing) {
+        m_position = currentTime();
+        m_lastReported = m_position;
+        m_playing = false;
+    }
+    // What was in the lost output's buffers was never heard: the next output
+    // decodes again from the position heard.
+    releasePipeline();
+    m_outputWasLost = true;
+    if (wasPlaying) {
+        m_probeTimer.start();
+        Q_EMIT outputLost(this);
+    }
+}
+
+void FfmpegAudioPlayer::probeOutput()
+{
+    const QAudioDevice current = QMediaDevices::defaultAudioOutput();
+    const QAudio::Error error = AudioOutput::tryOpen(current.isNull() ? m_device : current);
+    if (error == QAudio::NoError) {
+        m_probeTimer.stop();
+        Q_EMIT outputAvailable(this);
+    } else if (error == QAudio::FatalError) {
+        SoundServerReconnector::instance().reconnectAbandoned();
+    }
 }
 
 } // namespace kivo

@@ -6,6 +6,7 @@
 #include "platform/FfmpegDecoder.h"
 
 #include <QAudioDevice>
+#include <QTimer>
 #include <memory>
 
 namespace kivo {
@@ -13,7 +14,8 @@ namespace kivo {
 // The real player: FFmpeg decoding on a worker thread into a ring buffer that
 // an output thread plays through QAudioSink (or a silent clock when `device`
 // is null). The threads exist from prepareToPlay() (or the first play()) until
-// stop() or destruction.
+// stop(), destruction or a lost output; after a loss the next play() opens an
+// output on the system's default device, decoding again from the position.
 class FfmpegAudioPlayer final : public AudioPlayer {
     Q_OBJECT
 public:
@@ -44,6 +46,8 @@ private:
     bool ensurePipeline();
     void releasePipeline();
     void handleEnd(AudioPipeline::End end);
+    void handleOutputLost(quint64 output);
+    void probeOutput();
 
     QUrl m_url;
     QAudioDevice m_device;
@@ -53,6 +57,9 @@ private:
     std::unique_ptr<AudioPipeline> m_pipeline;
     std::unique_ptr<AudioOutput> m_output;
     quint64 m_nextEpoch = 1;
+    quint64 m_outputNumber = 0; // counts outputs made, so a late loss report is told apart
+    bool m_outputWasLost = false;
+    QTimer m_probeTimer; // runs from a loss while playing until an output opens
 
     bool m_playing = false;
     double m_position = 0; // authoritative while not playing

@@ -59,6 +59,11 @@ AudioPlaybackError AudioPlaybackError::outputDeviceRoutingUnavailable()
     return { Case::outputDeviceRoutingUnavailable, {}, {} };
 }
 
+AudioPlaybackError AudioPlaybackError::outputLost()
+{
+    return { Case::outputLost, {}, {} };
+}
+
 QString AudioPlaybackError::errorDescription() const
 {
     const QString path = pathText(m_url);
@@ -78,6 +83,8 @@ QString AudioPlaybackError::errorDescription() const
     case Case::outputDeviceRoutingUnavailable:
         return u"Output device switching is not available in this version. Use the system's "
                u"sound settings instead."_s;
+    case Case::outputLost:
+        return u"The sound output was lost. Playback is paused until it comes back."_s;
     }
     return {};
 }

@@ -26,6 +26,8 @@ public:
         engineStartFailed,
         audioEngineUnavailable,
         outputDeviceRoutingUnavailable,
+        // The sound output failed while playing (its sound server went away).
+        outputLost,
     };
 
     static AudioPlaybackError missingFile(const QUrl& url);
@@ -35,6 +37,7 @@ public:
     static AudioPlaybackError engineStartFailed(const QString& underlying);
     static AudioPlaybackError audioEngineUnavailable();
     static AudioPlaybackError outputDeviceRoutingUnavailable();
+    static AudioPlaybackError outputLost();
 
     Case errorCase() const { return m_case; }
     // The file of the file cases; empty otherwise.

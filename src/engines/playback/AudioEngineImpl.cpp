@@ -133,6 +133,10 @@ TavrenAudioEngine::LoadedPlayer TavrenAudioEngine::loadPlayer(const Track& track
     }
     connect(loaded.player.get(), &AudioPlayer::finished, this,
         [this](AudioPlayer* player, bool successfully) { playerDidFinish(player, successfully); });
+    connect(loaded.player.get(), &AudioPlayer::outputLost, this,
+        [this](AudioPlayer* player) { playerLostOutput(player); });
+    connect(loaded.player.get(), &AudioPlayer::outputAvailable, this,
+        [this](AudioPlayer* player) { playerFoundOutput(player); });
     loaded.player->setVolume(m_outputVolume);
     return loaded;
 }
@@ -160,6 +164,7 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
         }
         if (started) {
             // The new player runs before the old one stops.
+            m_waitingForOutput = false;
             releasePlayer();
             stopProgressTimer();
             m_audioPlayer = std::move(loaded.player);
@@ -258,6 +263,7 @@ void TavrenAudioEngine::resume()
     if (!m_currentTrack) {
         return;
     }
+    m_waitingForOutput = false;
     if (!m_audioPlayer) {
         try {
             startPlayback(*m_currentTrack, m_currentTime, true);
@@ -280,6 +286,7 @@ void TavrenAudioEngine::resume()
 
 void TavrenAudioEngine::stop()
 {
+    m_waitingForOutput = false;
     if (m_audioPlayer) {
         m_audioPlayer->stop();
         m_audioPlayer->setCurrentTime(0);
@@ -322,6 +329,29 @@ void TavrenAudioEngine::playerDidFinish(AudioPlayer* player, bool successfully)
     }
     if (m_currentTrack) {
         fail(std::make_exception_ptr(AudioPlaybackError::invalidFormat(m_currentTrack->fileURL)));
+    }
+}
+
+void TavrenAudioEngine::playerLostOutput(AudioPlayer* player)
+{
+    if (!m_audioPlayer || player != m_audioPlayer.get()
+        || m_playbackState != PlaybackState::playing) {
+        return; // a replaced player's late report, or nothing was playing
+    }
+    // The player has paused itself at the position heard.
+    progressTick();
+    stopProgressTimer();
+    m_waitingForOutput = true;
+    setPlaybackState(PlaybackState::paused);
+    const auto error = std::make_exception_ptr(AudioPlaybackError::outputLost());
+    tellDelegate([&](AudioEngineDelegate& d) { d.audioEngineDidFail(*this, error); });
+}
+
+void TavrenAudioEngine::playerFoundOutput(AudioPlayer* player)
+{
+    if (m_waitingForOutput && m_playbackState == PlaybackState::paused && m_audioPlayer
+        && player == m_audioPlayer.get()) {
+        resume(); // on a new output; lost again, it pauses and waits again
     }
 }
 

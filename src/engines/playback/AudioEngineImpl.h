@@ -12,7 +12,9 @@ namespace kivo {
 
 // The audio engine: plays one track at a time through an AudioPlayer, with a
 // 0.05 s progress timer, a small queue of its own, a stepped volume fade and
-// three stored settings.
+// three stored settings. When the sound output is lost while playing, it
+// pauses at the position heard, reports outputLost, and resumes by itself
+// once the player finds an output again (the sound server came back).
 class TavrenAudioEngine final : public AudioEngine {
     Q_OBJECT
 public:
@@ -79,6 +81,8 @@ private:
     void progressTick();
     void fail(const std::exception_ptr& error);
     void playerDidFinish(AudioPlayer* player, bool successfully);
+    void playerLostOutput(AudioPlayer* player);
+    void playerFoundOutput(AudioPlayer* player);
     void releasePlayer();
     void fadeStep();
 
@@ -108,6 +112,8 @@ private:
     bool m_isGaplessEnabled = true;
     double m_crossfadeDuration = 0;
     bool m_isReplayGainEnabled = true;
+    // Paused by a lost output, not by the user: resumes when outputs change.
+    bool m_waitingForOutput = false;
 
     // The running fade.
     float m_fadeStart = 0;

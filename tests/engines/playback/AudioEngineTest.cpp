@@ -300,6 +300,32 @@ TEST_F(AudioEngineTest, AReplacedPlayersEndIsIgnored)
     EXPECT_FALSE(replaced); // deleted by then
 }
 
+TEST_F(AudioEngineTest, ALostOutputPausesWithItsMessageAndResumesWhenAnOutputIsBack)
+{
+    engine->play(track(u"A"_s));
+    player()->time = 4.2;
+    delegate.take();
+    player()->loseOutputLater();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.errors.empty(); }, 5000));
+    EXPECT_THAT(delegate.take(),
+        ElementsAre(u"time:4.20"_s, u"state:paused"_s,
+            u"fail:The sound output was lost. Playback is paused until it comes back."_s));
+    EXPECT_EQ(engine->currentTime(), 4.2);
+
+    Q_EMIT player()->outputAvailable(player());
+    EXPECT_THAT(delegate.take(), ElementsAre(u"state:playing"_s));
+    EXPECT_TRUE(player()->playing);
+    EXPECT_EQ(player()->playCalls, 2);
+
+    // Paused by the user, or lost while paused: an output coming back leaves it.
+    engine->pause();
+    player()->loseOutputLater();
+    QTest::qWait(20);
+    Q_EMIT player()->outputAvailable(player());
+    EXPECT_THAT(delegate.take(), ElementsAre(u"time:4.20"_s, u"state:paused"_s));
+    EXPECT_EQ(player()->playCalls, 2);
+}
+
 TEST_F(AudioEngineTest, TheDelegateMayStartTheNextTrackFromTheEndNotice)
 {
     // What the queue engine does: play the next track inside the end notice.

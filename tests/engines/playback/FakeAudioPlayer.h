@@ -69,6 +69,14 @@ public:
             Qt::QueuedConnection);
     }
 
+    // Loses the sound output as the real player does: paused, told later.
+    void loseOutputLater()
+    {
+        playing = false;
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT outputLost(this); }, Qt::QueuedConnection);
+    }
+
     bool prepareResult = true;
     bool playResult = true;
     bool playing = false;
