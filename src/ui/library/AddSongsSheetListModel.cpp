@@ -19,7 +19,7 @@ AddSongsSheetListModel::AddSongsSheetListModel(AddSongsSheetModel& sheet, QObjec
     });
     connect(&sheet, &AddSongsSheetModel::changed, this, [this] {
         if (rowCount() > 0) {
-            Q_EMIT dataChanged(index(0), index(rowCount() - 1), { TickedRole });
+            Q_EMIT dataChanged(index(0), index(rowCount() - 1), { TickedRole, Qt::CheckStateRole });
         }
     });
 }
@@ -27,6 +27,13 @@ AddSongsSheetListModel::AddSongsSheetListModel(AddSongsSheetModel& sheet, QObjec
 int AddSongsSheetListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_sheet.tracks().size());
+}
+
+Qt::ItemFlags AddSongsSheetListModel::flags(const QModelIndex& index) const
+{
+    // Checkable, so that a screen reader hears the tick as checked.
+    return QAbstractListModel::flags(index)
+        | (index.isValid() ? Qt::ItemIsUserCheckable : Qt::NoItemFlags);
 }
 
 QVariant AddSongsSheetListModel::data(const QModelIndex& index, int role) const
@@ -38,6 +45,12 @@ QVariant AddSongsSheetListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return track.title;
+    case Qt::AccessibleTextRole:
+        // What a screen reader says of the row: all that the row shows.
+        return u"%1, %2, %3"_s.arg(
+            track.title, track.artist.value_or(u"Unknown Artist"_s), formatTime(track.duration));
+    case Qt::CheckStateRole:
+        return int(m_sheet.isTicked(track.id) ? Qt::Checked : Qt::Unchecked);
     case ArtistRole:
         return track.artist.value_or(u"Unknown Artist"_s);
     case DurationRole:
