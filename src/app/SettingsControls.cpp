@@ -219,6 +219,8 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, QWidget* parent)
         segment->setText(title);
         segment->setAccessibleName(title);
         segment->setCheckable(true);
+        // Heard as a radio button; the arrows choose among the segments.
+        segment->setAutoExclusive(true);
         segment->setFont(eonFont(eon::textCallout, QFont::Medium));
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_group->addButton(segment, m_group->buttons().size());
