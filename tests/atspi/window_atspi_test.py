@@ -642,8 +642,8 @@ def check_add_two_songs_to_a_playlist_by_keys(app):
         if unnamed:
             raise CheckFailed(f"{len(unnamed)} focusable controls of the sheet have no name: {unnamed}")
         type_keys(app, "space", "Down", "space")
-        ticked = lambda: [item.name for item in find_all(first, pyatspi.ROLE_LIST_ITEM)
-                          if states(item).contains(pyatspi.STATE_CHECKED)]
+        ticked = lambda: [item.name for item in find_all(first)
+                          if item is not first and states(item).contains(pyatspi.STATE_CHECKED)]
         wait_for("two ticked songs", lambda: len(ticked()) == 2, 10)
         type_keys(app, "Return")
         wait_for("the sheet to close", lambda: not sheet_holding(app, pyatspi.ROLE_PUSH_BUTTON, "Add"))

@@ -184,6 +184,11 @@ void AddSongsSheet::reject()
 
 bool AddSongsSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list && event->type() == QEvent::FocusIn) {
+        // Once the list has made its first row current: a screen reader
+        // hears the row the keys are on, not only the list.
+        QMetaObject::invokeMethod(this, &AddSongsSheet::announceCurrentRow, Qt::QueuedConnection);
+    }
     if (watched != m_list || event->type() != QEvent::KeyPress) {
         return QDialog::eventFilter(watched, event);
     }
@@ -204,15 +209,23 @@ bool AddSongsSheet::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+void AddSongsSheet::announceCurrentRow()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (QAccessible::isActive() && m_list->hasFocus() && current.isValid()) {
+        QAccessibleEvent focus(m_list, QAccessible::Focus);
+        focus.setChild(current.row());
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
 void AddSongsSheet::announceTick(int row)
 {
     if (!QAccessible::isActive()) {
         return;
     }
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_list);
-    QAccessibleInterface* cell
-        = list && list->tableInterface() ? list->tableInterface()->cellAt(row, 0) : nullptr;
-    if (cell) {
+    if (QAccessibleInterface* cell = list ? list->child(row) : nullptr) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent tick(cell, changed);

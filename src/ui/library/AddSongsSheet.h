@@ -34,6 +34,7 @@ protected:
 
 private:
     void refresh();
+    void announceCurrentRow();
     // Tells a screen reader that the row's tick changed.
     void announceTick(int row);
 

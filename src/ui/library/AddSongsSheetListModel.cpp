@@ -31,9 +31,23 @@ int AddSongsSheetListModel::rowCount(const QModelIndex& parent) const
 
 Qt::ItemFlags AddSongsSheetListModel::flags(const QModelIndex& index) const
 {
-    // Checkable, so that a screen reader hears the tick as checked.
+    // Checkable: the check state is the tick (a screen reader's toggle sets it).
     return QAbstractListModel::flags(index)
         | (index.isValid() ? Qt::ItemIsUserCheckable : Qt::NoItemFlags);
+}
+
+bool AddSongsSheetListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    // A screen reader's toggle action on a row.
+    if (role != Qt::CheckStateRole
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return false;
+    }
+    const Track& track = m_sheet.tracks().at(index.row());
+    if ((value.toInt() == Qt::Checked) != m_sheet.isTicked(track.id)) {
+        m_sheet.toggle(track.id);
+    }
+    return true;
 }
 
 QVariant AddSongsSheetListModel::data(const QModelIndex& index, int role) const

@@ -20,6 +20,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The check state ticks or unticks the row's song.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
     AddSongsSheetModel& m_sheet;
