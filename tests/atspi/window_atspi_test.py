@@ -10,6 +10,7 @@ under that command, with longer waits for its start.
 
 import math
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -599,19 +600,25 @@ def check_window_takes_the_keys_at_start(app):
     wait_for("a focused control in it", lambda: focused_node(frame), 10)
 
 
+SYMBOL_ID = re.compile(r"^[a-z0-9]+(\.[a-z0-9]+)+$")
+
+
 def unnamed_focusable(root):
-    """Focusable controls a screen reader would hear by their role alone (a
-    table's cells are named by their text, which may be empty)."""
+    """Focusable controls a screen reader would hear by their role alone, or
+    by a symbol's id such as "music.note.list" (a table's cells are named by
+    their text, which may be empty)."""
     return [
-        node.getRoleName()
+        f"{node.getRoleName()} {node.name!r}"
         for node in find_all(root)
         if states(node).contains(pyatspi.STATE_FOCUSABLE)
-        and not node.name.strip()
+        and (not node.name.strip() or SYMBOL_ID.match(node.name))
         and node.getRole() != pyatspi.ROLE_TABLE_CELL
     ]
 
 
 def check_focusable_controls_have_names(app):
+    # The songs screen, Settings, a playlist's screen and its Add Songs sheet
+    # (the playlist "Road" is the one the keys made).
     unnamed = unnamed_focusable(main_frame(app))
     do_action(wait_for_node(app, pyatspi.ROLE_PUSH_BUTTON, "Settings"), "Press")
     close = "Close Settings"
@@ -619,6 +626,16 @@ def check_focusable_controls_have_names(app):
     unnamed += ["settings " + role for role in unnamed_focusable(sheet)]
     do_action(find(sheet, pyatspi.ROLE_PUSH_BUTTON, close), "Press")
     wait_for("the settings sheet to close", lambda: not sheet_holding(app, pyatspi.ROLE_PUSH_BUTTON, close))
+    do_action(wait_for_node(app, pyatspi.ROLE_LIST_ITEM, "Road"))
+    add = wait_for("the playlist's Add Songs button", lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, "Add songs from library")
+                   or find(app, pyatspi.ROLE_PUSH_BUTTON, "music.note.list"))
+    unnamed += ["playlist " + role for role in unnamed_focusable(main_frame(app))]
+    do_action(add, "Press")
+    sheet = wait_for("the Add Songs sheet", lambda: sheet_holding(app, pyatspi.ROLE_PUSH_BUTTON, "Add"))
+    unnamed += ["add songs " + role for role in unnamed_focusable(sheet)]
+    do_action(find(sheet, pyatspi.ROLE_PUSH_BUTTON, "Cancel"), "Press")
+    wait_for("the sheet to close", lambda: not sheet_holding(app, pyatspi.ROLE_PUSH_BUTTON, "Add"))
+    do_action(wait_for_node(app, pyatspi.ROLE_LIST_ITEM, "All Songs"))
     if unnamed:
         raise CheckFailed(f"{len(unnamed)} focusable controls have no name: {unnamed}")
 
@@ -695,8 +712,8 @@ CHECKS += [
     check_space_presses_focused_shuffle,
     check_return_opens_settings_on_a_control,
     check_sheet_opens_on_its_first_field,
-    check_focusable_controls_have_names,
     check_add_two_songs_to_a_playlist_by_keys,
+    check_focusable_controls_have_names,
     check_folder_chooser_hands_the_keys_back,
 ]
 
