@@ -228,6 +228,16 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, QWidget* parent)
     }
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &SegmentedPicker::selectedIndexChanged);
+    connect(m_group, &QButtonGroup::idToggled, this, &SegmentedPicker::keepOneTabStop);
+}
+
+void SegmentedPicker::keepOneTabStop()
+{
+    // One Tab stop, on the chosen segment, as a radio group has; the arrows
+    // move among the segments.
+    for (QAbstractButton* each : m_group->buttons()) {
+        each->setFocusPolicy(each->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 int SegmentedPicker::selectedIndex() const

@@ -135,6 +135,7 @@ TEST_F(KeyboardWindowTest, TwoSongsGoIntoAPlaylistThroughTheAddSongsSheetByKeysA
     for (const Track& track : playlists.getTracks(road.id)) {
         added << track.title;
     }
+    added.sort(); // the library's order: the order the import finished them in
     EXPECT_EQ(added.join(u", "_s), u"Aria, Bolero"_s);
 }
 

@@ -79,6 +79,20 @@ TEST_F(SettingsViewTest, AnimationSpeedIsHeardAsAGroupOfRadioButtons)
             choice->text(QAccessible::Name), choice->state().checked ? u"on"_s : u"off"_s);
     }
     EXPECT_EQ(heard.join(u", "_s), u"radio Instant off, radio Fast off, radio Smooth on"_s);
+    // One Tab stop, on the choice; the arrows move among the others.
+    const auto tabStops = [&sheet] {
+        QStringList stops;
+        for (int i = 0; i < 3; ++i) {
+            const QAbstractButton& segment = sheet.animationSpeedPicker().segment(i);
+            if (segment.focusPolicy() & Qt::TabFocus) {
+                stops << segment.text();
+            }
+        }
+        return stops.join(u", "_s);
+    };
+    EXPECT_EQ(tabStops(), u"Smooth"_s);
+    sheet.animationSpeedPicker().segment(0).click();
+    EXPECT_EQ(tabStops(), u"Instant"_s);
 }
 
 TEST_F(SettingsViewTest, SlidersReachTheirEndsAndTruncateTheirTexts)
