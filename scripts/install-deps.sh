@@ -23,6 +23,9 @@ packages=(
 # The AT-SPI window test: a private D-Bus session, the accessibility bus and
 # registry, the client library for Debian's own Python, and real X key presses.
 packages+=(dbus-daemon at-spi2-core python3-pyatspi xdotool)
+# Its keyboard checks run once more under a window manager, which also reads
+# the root window's properties (xprop) to tell when it has taken over.
+packages+=(openbox x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

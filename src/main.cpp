@@ -48,5 +48,8 @@ int main(int argc, char** argv)
     QObject::connect(&studio.container(), &kivo::DIContainer::bootstrapFinished,
         &studio.mainWindow(), [] { qCDebug(kivo::logging::app) << "Start-up finished"; });
     studio.mainWindow().show();
+    // The new window takes the keyboard: a window manager is asked for it
+    // (and may refuse); without one nothing else would give it the keys.
+    studio.mainWindow().activateWindow();
     return QApplication::exec();
 }

@@ -167,6 +167,8 @@ AboutView::AboutView(LinkOpener& opener, QWidget* parent)
     connect(&m_presenter, &AboutPresenter::linkErrorChanged, this, &AboutView::showLinkError);
     connect(m_close, &QAbstractButton::clicked, this, &QWidget::close);
     new EonSheetKeys(this, [this] { close(); });
+    // A window to read: it opens on Close, not on a link that Space would open.
+    m_close->setFocus(Qt::OtherFocusReason);
 }
 
 EonPressButton& AboutView::linkButton(AboutLink::Kind kind) const

@@ -124,6 +124,11 @@ QAccessibleInterface* appAccessible(const QString& className, QObject* object)
             return new SettingsSliderAccessible(slider, owner);
         }
     }
+    // One choice of several: a group of radio buttons, as a screen reader
+    // knows it.
+    if (auto* picker = qobject_cast<SegmentedPicker*>(object)) {
+        return new QAccessibleWidget(picker, QAccessible::Grouping);
+    }
     for (auto* factory :
         { songTableAccessible, playerAccessible, libraryAccessible, editingAccessible }) {
         if (QAccessibleInterface* made = factory(className, object)) {

@@ -219,6 +219,8 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, QWidget* parent)
         segment->setText(title);
         segment->setAccessibleName(title);
         segment->setCheckable(true);
+        // Heard as a radio button; the arrows choose among the segments.
+        segment->setAutoExclusive(true);
         segment->setFont(eonFont(eon::textCallout, QFont::Medium));
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_group->addButton(segment, m_group->buttons().size());
@@ -226,6 +228,16 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, QWidget* parent)
     }
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &SegmentedPicker::selectedIndexChanged);
+    connect(m_group, &QButtonGroup::idToggled, this, &SegmentedPicker::keepOneTabStop);
+}
+
+void SegmentedPicker::keepOneTabStop()
+{
+    // One Tab stop, on the chosen segment, as a radio group has; the arrows
+    // move among the segments.
+    for (QAbstractButton* each : m_group->buttons()) {
+        each->setFocusPolicy(each->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 int SegmentedPicker::selectedIndex() const

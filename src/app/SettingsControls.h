@@ -107,6 +107,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void keepOneTabStop();
+
     QButtonGroup* m_group;
 };
 

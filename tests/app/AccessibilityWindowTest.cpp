@@ -400,16 +400,31 @@ TEST_F(AccessibilityWindowTest, TheNamesFollowTheStateTheyAnnounce)
     KIVO_WAIT_TRUE(in(QAccessible::Button, u"Library Sidebar locked"_s));
 }
 
-TEST_F(AccessibilityWindowTest, APlaylistNamesItsButtonsBySymbol)
+TEST_F(AccessibilityWindowTest, APlaylistNamesItsButtonsByWhatTheyDo)
 {
     const Playlist evening = app->container().playlistEngine().createPlaylist(u"Evening"_s);
     window().layoutView().presenter().setSelection(NavigationDestination::playlist(evening.id));
     KIVO_WAIT_TRUE(qobject_cast<PlaylistDetailView*>(window().layoutView().contentScreen()));
     expectAll(&window(),
-        { { QAccessible::Button, u"music.note.list"_s },
-            { QAccessible::Button, u"square.and.arrow.down"_s },
-            { QAccessible::Button, u"play.fill"_s } },
+        { { QAccessible::Button, u"Add songs from library"_s },
+            { QAccessible::Button, u"Import songs"_s },
+            { QAccessible::Button, u"Play playlist"_s } },
         "playlist");
+}
+
+TEST_F(AccessibilityWindowTest, AnEmptiedLibraryLeavesTheFocusOnSomethingNamed)
+{
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    list->table()->setFocus(Qt::OtherFocusReason);
+    for (const Track& track : library().allTracks()) {
+        test::await(library().removeTrack(track, false));
+    }
+    KIVO_WAIT_TRUE(!list->table()->isVisible());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).isEmpty())
+        << focus->metaObject()->className();
 }
 
 TEST_F(AccessibilityWindowTest, TabGoesThroughTheRegionsInTheOrderTheySit)

@@ -2,6 +2,7 @@
 // control shows the focus ring and when, and the arrows beside the table.
 #include "AppOnTempFolder.h"
 #include "app/AboutView.h"
+#include "app/MainLayoutPresenter.h"
 #include "app/MainLayoutView.h"
 #include "app/MainWindow.h"
 #include "app/SettingsView.h"
@@ -14,6 +15,8 @@
 #include "ui/eon/EonAppearance.h"
 #include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonPalette.h"
+#include "ui/library/AddSongsSheet.h"
+#include "ui/library/PlaylistDetailView.h"
 #include "ui/library/SidebarView.h"
 #include "ui/player/BottomPlayerView.h"
 #include "ui/player/CompactWaveformSeekView.h"
@@ -29,7 +32,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QSlider>
 #include <QTest>
@@ -91,9 +96,51 @@ protected:
         QTest::keyClick(focus ? focus : &window(), Qt::Key_Tab, modifiers);
     }
 
+    // Where a real key press goes: an open popup first, then the focus.
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::activePopupWidget();
+        target = target ? target : QApplication::focusWidget();
+        QTest::keyClick(target ? target : QApplication::activeWindow(), Qt::Key(key), modifiers);
+    }
+
     std::unique_ptr<TavrenMediaStudioApp> app;
     TrackListView* list = nullptr;
 };
+
+TEST_F(KeyboardWindowTest, TwoSongsGoIntoAPlaylistThroughTheAddSongsSheetByKeysAlone)
+{
+    PlaylistEngine& playlists = app->container().playlistEngine();
+    const Playlist road = playlists.createPlaylist(u"Road"_s);
+    layout().presenter().setSelection(NavigationDestination::playlist(road.id));
+    KIVO_WAIT_TRUE(qobject_cast<PlaylistDetailView*>(layout().contentScreen()));
+    auto* screen = static_cast<PlaylistDetailView*>(layout().contentScreen());
+    screen->findChild<QWidget*>(u"playlistAddSongs"_s)->setFocus(Qt::TabFocusReason);
+
+    press(Qt::Key_Return);
+    QPointer<AddSongsSheet> sheet = screen->addSongsSheet();
+    ASSERT_TRUE(sheet);
+    KIVO_WAIT_EQ(QApplication::activeWindow(), sheet.data());
+    // It opens on its list, not on Cancel, which Space would press.
+    ASSERT_EQ(QApplication::focusWidget(), &sheet->list());
+    EXPECT_FALSE(sheet->list().accessibleName().isEmpty());
+    press(Qt::Key_Space);
+    press(Qt::Key_Down);
+    EXPECT_TRUE(EonFocusRing::isShown(sheet->list()));
+    press(Qt::Key_Space);
+    press(Qt::Key_Space);
+    press(Qt::Key_Space);
+    EXPECT_EQ(sheet->countLabel().text(), u"2 selected"_s);
+
+    press(Qt::Key_Return);
+    KIVO_WAIT_TRUE(!sheet || !sheet->isVisible());
+    QStringList added;
+    for (const Track& track : playlists.getTracks(road.id)) {
+        added << track.title;
+    }
+    added.sort(); // the library's order: the order the import finished them in
+    EXPECT_EQ(added.join(u", "_s), u"Aria, Bolero"_s);
+}
 
 TEST_F(KeyboardWindowTest, TabGoesSidebarContentInspectorPlayerBarWithTheRingOnlyFromTheKeyboard)
 {
@@ -325,12 +372,6 @@ TEST_F(KeyboardWindowTest, EveryControlOfTheWindowWorksFromTheKeyboardAlone)
     AudioEngine& audio = app->container().audioEngine();
     QueueEngine& queue = app->container().queueEngine();
     PlaylistEngine& playlists = app->container().playlistEngine();
-    // Where a real key press goes: an open popup first, then the focus.
-    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = QApplication::activePopupWidget();
-        target = target ? target : QApplication::focusWidget();
-        QTest::keyClick(target ? target : QApplication::activeWindow(), Qt::Key(key), modifiers);
-    };
     const auto type
         = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
     // Tab until the control named `name` has the focus, wearing the ring.
@@ -423,6 +464,7 @@ TEST_F(KeyboardWindowTest, EveryControlOfTheWindowWorksFromTheKeyboardAlone)
     QPointer<AboutView> about = window().aboutWindow();
     ASSERT_TRUE(about);
     KIVO_WAIT_EQ(QApplication::activeWindow(), about.data());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"about.close"_s);
     press(Qt::Key_Escape);
     KIVO_WAIT_TRUE(!about || !about->isVisible());
     KIVO_WAIT_TRUE(backInWindow());

@@ -1,4 +1,5 @@
 #include "app/SettingsView.h"
+#include "app/AppAccessibility.h"
 #include "app/SettingsControls.h"
 #include "app/SymbolTextButton.h"
 #include "platform/UndoManager.h"
@@ -6,6 +7,7 @@
 #include "support/TempDir.h"
 #include "ui/songtable/TrackTableLayoutState.h"
 
+#include <QAccessible>
 #include <QSlider>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -57,6 +59,40 @@ TEST_F(SettingsViewTest, StartsFromItsOwnValuesAndTheColourRowFollowsTheAccentSw
     // Nothing leaves the sheet: a new one starts afresh.
     EXPECT_EQ(shown(SettingsView(layout, &undo)),
         u"artwork accent, no colour row, 78%, regular, 8px, 100%, Smooth");
+}
+
+TEST_F(SettingsViewTest, AnimationSpeedIsHeardAsAGroupOfRadioButtons)
+{
+    installAppAccessibility();
+    SettingsView sheet(layout, &undo);
+    QAccessibleInterface* group
+        = QAccessible::queryAccessibleInterface(&sheet.animationSpeedPicker());
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), u"Animation Speed"_s);
+    QStringList heard;
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* choice
+            = QAccessible::queryAccessibleInterface(&sheet.animationSpeedPicker().segment(i));
+        heard << u"%1 %2 %3"_s.arg(
+            choice->role() == QAccessible::RadioButton ? u"radio"_s : u"other"_s,
+            choice->text(QAccessible::Name), choice->state().checked ? u"on"_s : u"off"_s);
+    }
+    EXPECT_EQ(heard.join(u", "_s), u"radio Instant off, radio Fast off, radio Smooth on"_s);
+    // One Tab stop, on the choice; the arrows move among the others.
+    const auto tabStops = [&sheet] {
+        QStringList stops;
+        for (int i = 0; i < 3; ++i) {
+            const QAbstractButton& segment = sheet.animationSpeedPicker().segment(i);
+            if (segment.focusPolicy() & Qt::TabFocus) {
+                stops << segment.text();
+            }
+        }
+        return stops.join(u", "_s);
+    };
+    EXPECT_EQ(tabStops(), u"Smooth"_s);
+    sheet.animationSpeedPicker().segment(0).click();
+    EXPECT_EQ(tabStops(), u"Instant"_s);
 }
 
 TEST_F(SettingsViewTest, SlidersReachTheirEndsAndTruncateTheirTexts)

@@ -182,7 +182,7 @@ protected:
                     return dialog(
                         std::unique_ptr<QObject>(links), sheet, sheet, [] { return false; });
                 } },
-            { "Add Songs", false, true,
+            { "Add Songs", true, true,
                 [this, &c] {
                     auto* owner = new QObject;
                     const Playlist list = playlists().createPlaylist(u"Target"_s);

@@ -5,6 +5,7 @@
 #include "ui/eon/KeyModifiers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -82,6 +83,13 @@ QWidget* EonSheetKeys::initialFocus(QWidget* sheet, QAbstractButton* save)
     });
     if (preferred != controls.cend()) {
         return *preferred;
+    }
+    // A save that waits for a pick (ticks in a list): the list, so that the
+    // keys pick at once instead of landing on Cancel.
+    const auto list = std::find_if(controls.cbegin(), controls.cend(),
+        [](QWidget* each) { return qobject_cast<const QAbstractItemView*>(each); });
+    if (save && list != controls.cend()) {
+        return *list;
     }
     // Fields that all start switched off: the first switch that turns one on.
     const auto toggle = std::find_if(controls.cbegin(), controls.cend(), [](QWidget* each) {

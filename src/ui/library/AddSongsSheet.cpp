@@ -1,6 +1,7 @@
 #include "ui/library/AddSongsSheet.h"
 
 #include "ui/editing/EditingStyle.h"
+#include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonFonts.h"
 #include "ui/eon/EonMetrics.h"
 #include "ui/eon/EonPalette.h"
@@ -11,6 +12,7 @@
 #include "ui/library/AddSongsSheetModel.h"
 #include "ui/library/LibraryViewStyle.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,7 +75,20 @@ public:
             Qt::AlignLeft,
             artistMetrics.elidedText(
                 index.data(AddSongsSheetListModel::ArtistRole).toString(), Qt::ElideRight, width));
+        // The row the keys are on, once the keys have moved in the list.
+        if ((option.state & QStyle::State_HasFocus) && option.widget
+            && EonFocusRing::isShown(*option.widget)) {
+            EonFocusRing::paint(
+                *painter, QRectF(option.rect).adjusted(4, 1, -4, -1), eon::controlCornerRadius);
+        }
         painter->restore();
+    }
+
+    // The sheet ticks a row itself (click, Space): no stock check box.
+    bool editorEvent(
+        QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override
+    {
+        return false;
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -119,6 +134,10 @@ AddSongsSheet::AddSongsSheet(AddSongsSheetModel& model, QWidget* parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(u"QListView { background: transparent; padding: 8px 0px; }"_s);
+    m_list->setAccessibleName(u"Library songs"_s);
+    m_list->setAccessibleDescription(
+        u"Space ticks or unticks a song; Return adds the ticked songs"_s);
+    m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
     layout->addWidget(editing::divider(this));
 
@@ -138,8 +157,9 @@ AddSongsSheet::AddSongsSheet(AddSongsSheetModel& model, QWidget* parent)
     });
     connect(cancel, &QPushButton::clicked, &m_model, &AddSongsSheetModel::cancel);
     connect(m_add, &QPushButton::clicked, &m_model, &AddSongsSheetModel::add);
+    // Return adds what the keys ticked, as Ctrl+Return does.
     new EonSheetKeys(
-        this, [this] { reject(); }, m_add);
+        this, [this] { reject(); }, m_add, EonSheetKeys::ReturnKey::saves);
     connect(&m_model, &AddSongsSheetModel::changed, this, &AddSongsSheet::refresh);
     connect(&m_model, &AddSongsSheetModel::openChanged, this, [this](bool open) {
         if (!open) {
@@ -160,6 +180,57 @@ void AddSongsSheet::reject()
     // Escape and the window manager's close cancel like the button.
     m_model.cancel();
     QDialog::reject();
+}
+
+bool AddSongsSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::FocusIn) {
+        // Once the list has made its first row current: a screen reader
+        // hears the row the keys are on, not only the list.
+        QMetaObject::invokeMethod(this, &AddSongsSheet::announceCurrentRow, Qt::QueuedConnection);
+    }
+    if (watched != m_list || event->type() != QEvent::KeyPress) {
+        return QDialog::eventFilter(watched, event);
+    }
+    // A key in the list shows where the keys are, as Tab would.
+    if (!testAttribute(Qt::WA_KeyboardFocusChange)) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        m_list->viewport()->update();
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space || (key->modifiers() & keys::anyModifier) != Qt::NoModifier) {
+        return false;
+    }
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid() && !key->isAutoRepeat()) {
+        m_model.toggle(current.data(AddSongsSheetListModel::IdRole).toUuid());
+        announceTick(current.row());
+    }
+    return true;
+}
+
+void AddSongsSheet::announceCurrentRow()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (QAccessible::isActive() && m_list->hasFocus() && current.isValid()) {
+        QAccessibleEvent focus(m_list, QAccessible::Focus);
+        focus.setChild(current.row());
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void AddSongsSheet::announceTick(int row)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_list);
+    if (QAccessibleInterface* cell = list ? list->child(row) : nullptr) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent tick(cell, changed);
+        QAccessible::updateAccessibility(&tick);
+    }
 }
 
 void AddSongsSheet::refresh()

@@ -12,7 +12,8 @@ class AddSongsSheetListModel;
 class AddSongsSheetModel;
 
 // The "Add Songs" sheet: every library song with a tick, "N selected" and
-// Add (also Ctrl+Return). It closes when its model closes (Cancel, a
+// Add (also Return and Ctrl+Return). It opens on its list, where Space ticks
+// or unticks the song the keys are on. It closes when its model closes (Cancel, a
 // successful Add); a failed Add keeps it open, its error on the screen.
 class AddSongsSheet : public QDialog {
     Q_OBJECT
@@ -29,8 +30,13 @@ public:
     void reject() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
+    void announceCurrentRow();
+    // Tells a screen reader that the row's tick changed.
+    void announceTick(int row);
 
     AddSongsSheetModel& m_model;
     AddSongsSheetListModel* m_rows;

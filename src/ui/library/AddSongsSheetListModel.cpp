@@ -19,7 +19,7 @@ AddSongsSheetListModel::AddSongsSheetListModel(AddSongsSheetModel& sheet, QObjec
     });
     connect(&sheet, &AddSongsSheetModel::changed, this, [this] {
         if (rowCount() > 0) {
-            Q_EMIT dataChanged(index(0), index(rowCount() - 1), { TickedRole });
+            Q_EMIT dataChanged(index(0), index(rowCount() - 1), { TickedRole, Qt::CheckStateRole });
         }
     });
 }
@@ -27,6 +27,27 @@ AddSongsSheetListModel::AddSongsSheetListModel(AddSongsSheetModel& sheet, QObjec
 int AddSongsSheetListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_sheet.tracks().size());
+}
+
+Qt::ItemFlags AddSongsSheetListModel::flags(const QModelIndex& index) const
+{
+    // Checkable: the check state is the tick (a screen reader's toggle sets it).
+    return QAbstractListModel::flags(index)
+        | (index.isValid() ? Qt::ItemIsUserCheckable : Qt::NoItemFlags);
+}
+
+bool AddSongsSheetListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    // A screen reader's toggle action on a row.
+    if (role != Qt::CheckStateRole
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return false;
+    }
+    const Track& track = m_sheet.tracks().at(index.row());
+    if ((value.toInt() == Qt::Checked) != m_sheet.isTicked(track.id)) {
+        m_sheet.toggle(track.id);
+    }
+    return true;
 }
 
 QVariant AddSongsSheetListModel::data(const QModelIndex& index, int role) const
@@ -38,6 +59,12 @@ QVariant AddSongsSheetListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return track.title;
+    case Qt::AccessibleTextRole:
+        // What a screen reader says of the row: all that the row shows.
+        return u"%1, %2, %3"_s.arg(
+            track.title, track.artist.value_or(u"Unknown Artist"_s), formatTime(track.duration));
+    case Qt::CheckStateRole:
+        return int(m_sheet.isTicked(track.id) ? Qt::Checked : Qt::Unchecked);
     case ArtistRole:
         return track.artist.value_or(u"Unknown Artist"_s);
     case DurationRole:

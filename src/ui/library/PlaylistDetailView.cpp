@@ -22,7 +22,8 @@ namespace {
 EonIconButton* headerButton(
     const QString& symbol, bool active, const QString& tip, const QString& name, QWidget* parent)
 {
-    auto* button = new EonIconButton(symbol, 30, active, std::nullopt, parent);
+    // Heard by what it does, not by its symbol's name.
+    auto* button = new EonIconButton(symbol, 30, active, tip, parent);
     button->setObjectName(name);
     button->setToolTip(tip);
     return button;

@@ -180,6 +180,14 @@ void TrackListEmptyStateView::setEmptyState(
     m_title->setAccessibleName(title);
     m_subtitle->setText(subtitle);
     m_subtitle->setAccessibleName(subtitle);
+    // It takes the focus in the table's place when the list empties: heard
+    // by what it says, not as an unnamed pane.
+    if (accessibleName() != title) {
+        setAccessibleName(title);
+    }
+    if (accessibleDescription() != subtitle) {
+        setAccessibleDescription(subtitle);
+    }
 }
 
 QString TrackListEmptyStateView::symbolName() const
