@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTest>
 #include <cmath>
@@ -284,6 +285,41 @@ TEST_F(EonStyleTest, MnemonicsAreUnderlinedOnlyWhileAltIsHeld)
     EXPECT_TRUE(style->styleHint(QStyle::SH_UnderlineShortcut));
     QTest::keyRelease(&window, Qt::Key_Alt);
     EXPECT_FALSE(style->styleHint(QStyle::SH_UnderlineShortcut));
+}
+
+// Whether every visible pixel of `icon` at `side` is `colour` (antialiased
+// edges aside).
+bool isDrawnIn(const QIcon& icon, int side, QIcon::Mode mode, QColor colour)
+{
+    const QImage image = icon.pixmap(side, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    const int inked = countPixels(image, image.rect(), [](QColor c) { return c.alpha() > 200; });
+    const int matching = countPixels(image, image.rect(),
+        [&](QColor c) { return c.alpha() > 200 && difference(c, colour) <= 12; });
+    return inked > 0 && matching == inked;
+}
+
+// Stock dialogs inside ours (the file chooser's "not found" notice, its
+// places) ask the style for their pictures: none is Fusion's.
+TEST_F(EonStyleTest, EveryStandardPictureIsAnEonSymbolInTheKitsColours)
+{
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
+    for (int value = 0; value <= int(QStyle::SP_TabCloseButton); ++value) {
+        const auto which = static_cast<QStyle::StandardPixmap>(value);
+        if (fusion->standardIcon(which).isNull()) {
+            continue;
+        }
+        SCOPED_TRACE(value);
+        const QIcon icon = QApplication::style()->standardIcon(which);
+        ASSERT_FALSE(icon.isNull());
+        const QColor colour = which == QStyle::SP_MessageBoxCritical ? eonError()
+            : which >= QStyle::SP_MessageBoxInformation && which <= QStyle::SP_MessageBoxQuestion
+            ? eonAccent()
+            : eonTextSecondary();
+        EXPECT_TRUE(isDrawnIn(icon, 32, QIcon::Normal, colour));
+        // On a selected row (the accent) in the selected text's colour.
+        EXPECT_TRUE(isDrawnIn(
+            icon, 16, QIcon::Selected, QApplication::palette().color(QPalette::HighlightedText)));
+    }
 }
 
 } // namespace
