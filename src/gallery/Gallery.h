@@ -50,6 +50,9 @@ public:
     explicit Stage(int columns = 4);
     // Adds `sample` under `caption` in the next cell.
     void add(const QString& caption, QWidget* sample);
+    // Every column `width` wide at least and all sharing the spare room
+    // alike, so that the gaps between samples of different widths are even.
+    void setEvenColumns(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
