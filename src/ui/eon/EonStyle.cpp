@@ -1,5 +1,6 @@
 #include "ui/eon/EonStyle.h"
 
+#include "ui/eon/EonCaret.h"
 #include "ui/eon/EonCompositing.h"
 #include "ui/eon/EonControlKeys.h"
 #include "ui/eon/EonPalette.h"
@@ -32,6 +33,7 @@ using namespace eonstyle;
 EonStyle::EonStyle()
     : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
     , m_controlKeys(new EonControlKeys(this))
+    , m_caret(new EonCaret(this))
 {
 }
 
@@ -121,6 +123,10 @@ int EonStyle::pixelMetric(
         return indicatorSize;
     case PM_MenuPanelWidth:
         return 1;
+    case PM_TextCursorWidth:
+        // The caret is drawn in the kit's colour by EonCaret; Qt's own would
+        // invert what is under it.
+        return 0;
     case PM_ToolTipLabelFrameWidth:
         return toolTipFrameWidth;
     case PM_FocusFrameHMargin:

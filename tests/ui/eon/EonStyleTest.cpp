@@ -2,7 +2,9 @@
 // once wrong (invisible dividers, no tick, no disabled look, Fusion's bars).
 
 #include "ui/eon/EonStyle.h"
+#include "support/WaitFor.h"
 #include "ui/eon/EonAppearance.h"
+#include "ui/eon/EonCaret.h"
 #include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonIconButton.h"
 #include "ui/eon/EonPalette.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -320,6 +323,38 @@ TEST_F(EonStyleTest, EveryStandardPictureIsAnEonSymbolInTheKitsColours)
         EXPECT_TRUE(isDrawnIn(
             icon, 16, QIcon::Selected, QApplication::palette().color(QPalette::HighlightedText)));
     }
+}
+
+// Qt's own caret inverts the pixels under it: beside amber selected text,
+// a dark blue bar. The caret takes the kit's text colour.
+TEST_F(EonStyleTest, TheCaretBesideSelectedTextIsInTheKitsTextColour)
+{
+    QWidget window;
+    window.resize(300, 60);
+    auto* field = new QLineEdit(u"Glass Horizon"_s, &window);
+    field->setGeometry(10, 10, 260, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    KIVO_WAIT_TRUE(field->hasFocus());
+    field->setCursorPosition(5);
+    field->cursorBackward(true, 5); // "Glass" selected, the cursor at its start
+    auto* caret = field->findChild<QWidget*>(u"eonCaret"_s);
+    ASSERT_NE(caret, nullptr);
+    KIVO_WAIT_TRUE(caret->isVisible());
+
+    // The field scrolls its text as it paints; the caret follows.
+    field->grab();
+    const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    KIVO_WAIT_EQ(caret->x() + EonCaret::width / 2, cursor.x() + (cursor.width() + 1) / 2);
+    const QImage image = field->grab().toImage();
+    const QColor inverted = QColor::fromRgb(~eonAccent().rgb() & 0xffffff);
+    EXPECT_EQ(
+        countPixels(image, image.rect(), [&](QColor c) { return difference(c, inverted) < 40; }),
+        0);
+    EXPECT_GE(countPixels(image, caret->geometry(),
+                  [](QColor c) { return difference(c, eonTextPrimary()) < 12; }),
+        caret->height());
 }
 
 } // namespace
