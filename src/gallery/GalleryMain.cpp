@@ -171,6 +171,7 @@ int main(int argc, char** argv)
     Context context;
     QList<Page> pages;
     addEonPages(pages);
+    addChooserPages(pages);
     addShellPages(pages, context);
     addEditingPages(pages);
     addPlayerPages(pages, context);

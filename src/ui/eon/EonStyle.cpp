@@ -76,14 +76,16 @@ void EonStyle::polish(QWidget* widget)
         }
     }
     // A completer's list (the file chooser's typed path) too: the panel is its
-    // frame, the rows are washed like menu items.
+    // frame; the chosen row is amber like the chooser's own lists.
     if (auto* list = qobject_cast<QAbstractItemView*>(widget); list && isCompleterList(list)) {
         floatRounded(list);
         QPalette palette = list->palette();
         palette.setColor(QPalette::Base, Qt::transparent);
         palette.setColor(QPalette::Window, Qt::transparent);
-        palette.setColor(QPalette::Highlight, menuSelectionColour());
-        palette.setColor(QPalette::HighlightedText, eonTextPrimary());
+        // Set for every colour group (its window is never the active one);
+        // the chosen row's text dark on the amber.
+        palette.setColor(QPalette::Highlight, eonAccent());
+        palette.setColor(QPalette::HighlightedText, eonSurfaceSunken());
         list->setPalette(palette);
         list->viewport()->setAutoFillBackground(false);
         // Sets the frame's width again, now that the list is a popup.
@@ -139,9 +141,10 @@ int EonStyle::pixelMetric(
     case PM_MenuVMargin:
         return 4;
     case PM_DefaultFrameWidth:
-        // The rows keep clear of a completer panel's rounded corners.
+        // The rows keep clear of a completer panel's rounded corners (the
+        // completer sizes its list for a frame of at most 3).
         if (isCompleterList(widget)) {
-            return pixelMetric(PM_MenuVMargin);
+            return 3;
         }
         return QProxyStyle::pixelMetric(metric, option, widget);
     default:
@@ -225,6 +228,10 @@ void EonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         paintCheckIndicator(painter, option, widget);
         return;
     case PE_FrameFocusRect:
+        // A completer's current row is its amber fill; the field keeps the focus.
+        if (isCompleterList(widget)) {
+            return;
+        }
         if (option->state & State_KeyboardFocusChange) {
             // A push button drawn by a style sheet asks for a ring round its
             // label; it goes round the button, as on the ones drawn here.
