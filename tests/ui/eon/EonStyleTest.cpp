@@ -325,6 +325,25 @@ TEST_F(EonStyleTest, EveryStandardPictureIsAnEonSymbolInTheKitsColours)
     }
 }
 
+// Where no compositing manager blends a window's clear corners (an X screen
+// without one), a floating panel is left opaque and drawn square: rounded, its
+// corners would show black.
+TEST_F(EonStyleTest, AnOpaqueMenuIsSquareWithItsEdgeInTheCorners)
+{
+    QMenu menu;
+    menu.addAction(u"Play Now"_s);
+    menu.ensurePolished();
+    EXPECT_TRUE(menu.testAttribute(Qt::WA_TranslucentBackground)); // offscreen blends
+    menu.setAttribute(Qt::WA_TranslucentBackground, false);
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    // The corner is the panel's edge, not the window behind it.
+    const QColor corner = image.pixelColor(0, 0);
+    const QColor behind = menu.palette().color(QPalette::Window);
+    EXPECT_GE(difference(corner, behind), 60)
+        << corner.name().toStdString() << " on " << behind.name().toStdString();
+}
+
 // Qt's own caret inverts the pixels under it: beside amber selected text,
 // a dark blue bar. The caret takes the kit's text colour.
 TEST_F(EonStyleTest, TheCaretBesideSelectedTextIsInTheKitsTextColour)
