@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-l10n-tools
     qcoro-qt6-dev
-    libtag1-dev
+    libtag1-dev libxcb1-dev
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
     nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev

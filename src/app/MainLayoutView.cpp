@@ -93,6 +93,23 @@ private:
     std::function<void()> m_onResize;
 };
 
+// The recovery banner's room, above the content and the inspector.
+class BannerRow : public QWidget {
+public:
+    BannerRow(QWidget* parent, std::function<void()> onResize)
+        : QWidget(parent)
+        , m_onResize(std::move(onResize))
+    {
+        setObjectName(u"bannerRow"_s);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_onResize(); }
+
+private:
+    std::function<void()> m_onResize;
+};
+
 EonGradientPanel* region(const EonGradient& gradient, const QString& name, QWidget* parent)
 {
     auto* panel = new EonGradientPanel(gradient, parent);
@@ -144,14 +161,27 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     m_playerBar = region(eonPlayerBarGradient(), u"playerBarRegion"_s, this);
     m_playerBar->setFixedHeight(eon::playerBarHeight);
 
+    // The recovery banner takes a row of its own above the content and the
+    // inspector, so that no title or header button sits under it; the
+    // sidebar keeps its full height.
+    m_bannerRow = new BannerRow(this, [this] { placeOverlays(); });
+    auto* panes = new QHBoxLayout;
+    panes->setContentsMargins(0, 0, 0, 0);
+    panes->setSpacing(0);
+    panes->addWidget(m_content, 1);
+    panes->addWidget(m_rightDivider);
+    panes->addWidget(m_inspector);
+    auto* rightOfSidebar = new QVBoxLayout;
+    rightOfSidebar->setContentsMargins(0, 0, 0, 0);
+    rightOfSidebar->setSpacing(0);
+    rightOfSidebar->addWidget(m_bannerRow);
+    rightOfSidebar->addLayout(panes, 1);
     auto* workArea = new QHBoxLayout;
     workArea->setContentsMargins(0, 0, 0, 0);
     workArea->setSpacing(0);
     workArea->addWidget(m_sidebar);
     workArea->addWidget(m_leftDivider);
-    workArea->addWidget(m_content, 1);
-    workArea->addWidget(m_rightDivider);
-    workArea->addWidget(m_inspector);
+    workArea->addLayout(rightOfSidebar, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -166,7 +196,7 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     connect(m_rightReveal, &QAbstractButton::clicked, this,
         [this] { m_presenter->reveal(WorkspacePanelSide::right); });
 
-    m_banner = new RecoveryBannerView(this);
+    m_banner = new RecoveryBannerView(m_bannerRow);
     connect(m_banner, &RecoveryBannerView::dismissed, this,
         [this] { m_container.dismissRecoveryMessage(); });
     m_outline = new WindowOutline(this);
@@ -415,6 +445,7 @@ void MainLayoutView::updateBanner()
 {
     const std::optional<QString>& message = m_container.recoveryMessage();
     m_banner->setVisible(message.has_value());
+    m_bannerRow->setVisible(message.has_value());
     if (message) {
         m_banner->setMessage(*message);
     }
@@ -428,9 +459,11 @@ void MainLayoutView::placeOverlays()
     m_rightReveal->move(m_content->width() - m_rightReveal->width(), middle);
 
     if (!m_banner->isHidden()) {
-        const QSize size = m_banner->fitTo(this->width() - 40);
-        m_banner->setGeometry(QRect(QPoint((this->width() - size.width()) / 2, 14), size));
-        m_banner->raise();
+        const int across = m_bannerRow->width();
+        const QSize size = m_banner->fitTo(across - 2 * eon::bannerSideMargin);
+        m_bannerRow->setFixedHeight(eon::bannerTopMargin + size.height() + eon::bannerBottomMargin);
+        m_banner->setGeometry(
+            QRect(QPoint((across - size.width()) / 2, eon::bannerTopMargin), size));
     }
     m_outline->setGeometry(rect());
     m_outline->raise();

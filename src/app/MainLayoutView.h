@@ -107,6 +107,8 @@ private:
     BottomPlayerView* m_bottomPlayer;
     WorkspacePanelRevealButton* m_leftReveal;
     WorkspacePanelRevealButton* m_rightReveal;
+    // The banner's room above the panels, shown only with it.
+    QWidget* m_bannerRow;
     RecoveryBannerView* m_banner;
     QWidget* m_outline;
     PlaybackNavigationShortcutMonitor* m_arrowKeys;

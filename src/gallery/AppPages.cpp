@@ -152,7 +152,8 @@ std::unique_ptr<QWidget> aboutButtonPage()
 // (another desktop's colours, not this program's), the large ones on the page.
 std::unique_ptr<QWidget> appIconPage()
 {
-    auto stage = std::make_unique<Stage>(6);
+    auto stage = std::make_unique<Stage>(4);
+    stage->setEvenColumns(128);
     const QColor panels[] = { QColor(0x2b, 0x2b, 0x2b), QColor(0xf0, 0xf0, 0xf0) };
     for (const QColor& panel : panels) {
         for (const int side : { 16, 24, 32, 48 }) {
@@ -169,8 +170,6 @@ std::unique_ptr<QWidget> appIconPage()
                 u"%1 px, %2"_s.arg(side).arg(panel.lightness() < 128 ? u"dark"_s : u"light"_s),
                 icon);
         }
-        stage->add({}, new QWidget);
-        stage->add({}, new QWidget);
     }
     for (const int side : { 64, 128 }) {
         auto* icon = new QLabel;
@@ -204,7 +203,7 @@ void addAppPages(QList<Page>& pages, Context& context)
     pages.append({ u"about-window-link-error"_s, AboutView::fixedSize,
         [] { return std::make_unique<AboutPage>(true); } });
     pages.append({ u"about-toolbar-button"_s, { 320, 160 }, aboutButtonPage });
-    pages.append({ u"app-icon"_s, { 640, 480 }, appIconPage });
+    pages.append({ u"app-icon"_s, { 720, 520 }, appIconPage });
 }
 
 } // namespace kivo::gallery

@@ -100,6 +100,13 @@ std::unique_ptr<QWidget> palettePage()
         { "eonSignalTeal", eonSignalTeal() },
         { "eonSignalViolet", eonSignalViolet() },
         { "eonSignalIce", eonSignalIce() },
+        { "eonDestructive", eonDestructive() },
+        { "eonDestructiveFill", eonDestructiveFill() },
+        { "eonDestructiveLabel", eonDestructiveLabel() },
+        { "eonError", eonError() },
+        { "eonErrorText", eonErrorText() },
+        { "eonWarning", eonWarning() },
+        { "eonBannerShadow", eonBannerShadow() },
     };
     for (const auto& [name, colour] : colours) {
         stage->add(QString::fromLatin1(name), new Swatch(colour));
@@ -401,9 +408,11 @@ std::unique_ptr<QWidget> focusRingPage()
 
 void addEonPages(QList<Page>& pages)
 {
-    pages.append({ u"eon-palette"_s, { 1120, 560 }, palettePage });
+    pages.append({ u"eon-palette"_s, { 1120, 820 }, palettePage });
     pages.append({ u"eon-fonts"_s, { 900, 420 }, fontsPage });
-    pages.append({ u"eon-symbols"_s, { 1000, 34 * 26 + 8 },
+    // Tall enough for every row of the table, however many symbols it holds.
+    const int symbolRows = int((Symbols::table().size() + 2) / 3);
+    pages.append({ u"eon-symbols"_s, { 1000, 34 * symbolRows + 8 },
         [] { return std::make_unique<SymbolSheet>(); } });
     pages.append({ u"eon-icon-buttons"_s, { 760, 400 }, iconButtonsPage });
     pages.append({ u"eon-controls"_s, { 1000, 620 }, controlsPage });

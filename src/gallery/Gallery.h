@@ -50,6 +50,9 @@ public:
     explicit Stage(int columns = 4);
     // Adds `sample` under `caption` in the next cell.
     void add(const QString& caption, QWidget* sample);
+    // Every column `width` wide at least and all sharing the spare room
+    // alike, so that the gaps between samples of different widths are even.
+    void setEvenColumns(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +68,8 @@ private:
 QWidget* popupMenuPicture(QWidget* owner, const std::function<void()>& open);
 
 void addEonPages(QList<Page>& pages);
+// The file chooser's side list, completer and "not found" notice.
+void addChooserPages(QList<Page>& pages);
 void addShellPages(QList<Page>& pages, Context& context);
 void addEditingPages(QList<Page>& pages);
 void addPlayerPages(QList<Page>& pages, Context& context);

@@ -88,6 +88,14 @@ void Stage::add(const QString& caption, QWidget* sample)
     ++m_count;
 }
 
+void Stage::setEvenColumns(int width)
+{
+    for (int column = 0; column < m_columns; ++column) {
+        m_grid->setColumnMinimumWidth(column, width);
+        m_grid->setColumnStretch(column, 1);
+    }
+}
+
 void Stage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -163,6 +171,7 @@ int main(int argc, char** argv)
     Context context;
     QList<Page> pages;
     addEonPages(pages);
+    addChooserPages(pages);
     addShellPages(pages, context);
     addEditingPages(pages);
     addPlayerPages(pages, context);

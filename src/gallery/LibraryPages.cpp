@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -322,6 +323,22 @@ void addLibraryPages(QList<Page>& pages, Context& context)
                       engines->storage->failing = true;
                       sheet->nameField().setText(u"Late Night"_s);
                       sheet->create();
+                      return sheet;
+                  } });
+    // The caret at the start of selected text: in the kit's colour, not
+    // inverted over the amber.
+    pages.append({ u"new-playlist-sheet-caret"_s, { 320, 240 }, [] {
+                      auto* engines = new SampleEngines(nullptr);
+                      auto sheet = std::make_unique<NewPlaylistSheet>(engines->playlists);
+                      engines->setParent(sheet.get());
+                      QLineEdit* field = &sheet->nameField();
+                      field->setText(u"Late Night"_s);
+                      QTimer::singleShot(40, field, [field] {
+                          QApplication::setActiveWindow(field->window());
+                          field->setFocus(Qt::OtherFocusReason);
+                          field->setCursorPosition(4);
+                          field->cursorBackward(true, 4);
+                      });
                       return sheet;
                   } });
     pages.append({ u"rename-sheet-error"_s, { 340, 240 }, [] {

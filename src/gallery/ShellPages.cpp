@@ -261,6 +261,12 @@ void addShellPages(QList<Page>& pages, Context& context)
         u"Playback could not be restored: The playback session file “playback_state.json” "
         "could not be read. Its content is damaged. Nothing was changed."_s,
         [](WorkspacePanelState& panels) { panels.setLeftWidth(300); }));
+    // At the smallest window the banner's two lines still leave the screen's
+    // title and the header's buttons whole.
+    pages.append(windowPage(context, u"main-window-900-recovery-banner"_s,
+        u"Playback could not be restored: The playback session file “playback_state.json” "
+        "could not be read. Its content is damaged. Nothing was changed."_s,
+        [](WorkspacePanelState&) {}, { 900, 650 }));
     // The window from its minimum size up, with both panels and with each
     // collapsed, over a few songs with the first one shown in the inspector.
     auto library = std::make_shared<StockedLibrary>();

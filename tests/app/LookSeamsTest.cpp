@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 #include "ui/eon/EonAppearance.h"
 #include "ui/eon/EonFileDialog.h"
+#include "ui/eon/EonMetrics.h"
 #include "ui/eon/EonStyle.h"
 #include "ui/library/SongsView.h"
 #include "ui/songtable/TrackContextMenuContent.h"
@@ -124,6 +125,16 @@ TEST_F(LookSeamsTest, TheHeaderImportButtonKeepsItsPlaceWhenTheCountAppears)
     header->setCounts(6, 0);
     EXPECT_EQ(buttonX(), whileLoading);
     EXPECT_FALSE(header->countLabel()->isHidden());
+}
+
+TEST_F(LookSeamsTest, AScreensTitleKeepsItsPlaceWithOrWithoutHeaderButtons)
+{
+    TrackListHeaderView plain;
+    TrackListHeaderView withButton;
+    auto* button = new QWidget;
+    button->setFixedSize(eon::headerActionSize, eon::headerActionSize);
+    withButton.setActions({ button });
+    EXPECT_EQ(plain.sizeHint().height(), withButton.sizeHint().height());
 }
 
 TEST_F(LookSeamsTest, TheSongTableScrollBarStartsBelowItsHeaderWhichSpansTheGutter)

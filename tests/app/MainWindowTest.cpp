@@ -12,8 +12,12 @@
 #include "model/DatabaseManagerImpl.h"
 #include "platform/UserDefaults.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/WavWriter.h"
 #include "ui/eon/EonSymbolButton.h"
+#include "ui/library/SongsView.h"
+#include "ui/songtable/TrackListHeaderView.h"
+#include "ui/songtable/TrackListView.h"
 
 #include "app/MainMenuBar.h"
 #include <QDir>
@@ -175,6 +179,21 @@ TEST_F(MainWindowTest, TheBannerShowsTheRecoveryTextAsWrittenUntilDismissed)
     EXPECT_EQ(banner.messageLabel().text(), message);
     EXPECT_EQ(banner.messageLabel().textFormat(), Qt::PlainText);
     EXPECT_LE(banner.width(), 540);
+    // It takes its own room: the screen's title and header buttons stay whole.
+    auto* songs = qobject_cast<SongsView*>(layout().contentScreen());
+    ASSERT_NE(songs, nullptr);
+    const auto covered = [&] {
+        const QRect shown(banner.mapTo(&layout(), QPoint()), banner.size());
+        QStringList parts;
+        for (const QWidget* part : songs->trackList().header()->findChildren<QWidget*>()) {
+            if (part->isVisible()
+                && shown.intersects(QRect(part->mapTo(&layout(), QPoint()), part->size()))) {
+                parts << part->objectName();
+            }
+        }
+        return parts.join(u',').toStdString();
+    };
+    KIVO_WAIT_EQ(covered(), std::string());
 
     QTest::mouseClick(&banner.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(app->container().recoveryMessage());

@@ -2,12 +2,17 @@
 
 #include "model/UserDefaults.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
@@ -107,6 +112,36 @@ void fitColumnsToContent(QFileDialog& dialog)
 }
 
 } // namespace
+
+void setEonFileDialogAcceptLabel(QFileDialog* dialog, const QString& label)
+{
+    dialog->setLabelText(QFileDialog::Accept, label);
+    auto* box = dialog->findChild<QDialogButtonBox*>(u"buttonBox"_s);
+    QPushButton* button = box
+        ? box->button(dialog->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                      : QDialogButtonBox::Save)
+        : nullptr;
+    if (!button) {
+        return;
+    }
+    // The dialog relabels the button from these signals, connected before
+    // ours: ours run after and put the label back.
+    const auto keep = [button, label] {
+        if (button->text() != label) {
+            button->setText(label);
+        }
+    };
+    if (auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s)) {
+        QObject::connect(name, &QLineEdit::textChanged, button, keep);
+    }
+    if (auto* list = dialog->findChild<QListView*>(u"listView"_s); list && list->selectionModel()) {
+        QObject::connect(
+            list->selectionModel(), &QItemSelectionModel::selectionChanged, button, keep);
+    }
+    QObject::connect(dialog, &QFileDialog::currentChanged, button, keep);
+    QObject::connect(dialog, &QFileDialog::directoryEntered, button, keep);
+    QObject::connect(dialog, &QFileDialog::filterSelected, button, keep);
+}
 
 void keepEonFileDialogFoldersIn(std::shared_ptr<UserDefaults> defaults)
 {

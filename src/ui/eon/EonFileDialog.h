@@ -18,6 +18,11 @@ class UserDefaults;
 // Callers set the mode and filters, connect to finished() and call open().
 QFileDialog* makeEonFileDialog(QWidget* parent, const QString& title, const QString& purpose);
 
+// Gives the chooser's accept button `label` for good: QFileDialog says
+// "Open" instead while a folder is typed or selected (the button then goes
+// into it), which reads as a second command.
+void setEonFileDialogAcceptLabel(QFileDialog* dialog, const QString& label);
+
 // From now on the choosers' last folders are kept in `defaults`, so they hold
 // across restarts; null keeps them for this run only (the default).
 void keepEonFileDialogFoldersIn(std::shared_ptr<UserDefaults> defaults);

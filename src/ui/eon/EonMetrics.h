@@ -55,4 +55,15 @@ inline constexpr int windowMinimumHeight = 650;
 inline constexpr int contentMinimumWidth = 420;
 inline constexpr int playerBarHeight = 104;
 
+// The square buttons in a screen's title header ("Add songs"). Every header
+// is at least as tall as one, so that the title keeps its place between
+// screens with and without them.
+inline constexpr int headerActionSize = 32;
+
+// The recovery banner's row above the window's panels: its room around the
+// banner.
+inline constexpr int bannerTopMargin = 14;
+inline constexpr int bannerBottomMargin = 8;
+inline constexpr int bannerSideMargin = 20;
+
 } // namespace kivo::eon

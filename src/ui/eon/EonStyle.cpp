@@ -1,13 +1,15 @@
 #include "ui/eon/EonStyle.h"
 
+#include "ui/eon/EonCaret.h"
+#include "ui/eon/EonCompositing.h"
 #include "ui/eon/EonControlKeys.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonStyleCommon.h"
 #include "ui/eon/EonStyleControls.h"
 #include "ui/eon/EonStyleHeaders.h"
+#include "ui/eon/EonStyleIcons.h"
 #include "ui/eon/EonStyleMenus.h"
 #include "ui/eon/EonStyleSliders.h"
-#include "ui/eon/Symbols.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -31,25 +33,34 @@ using namespace eonstyle;
 EonStyle::EonStyle()
     : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
     , m_controlKeys(new EonControlKeys(this))
+    , m_caret(new EonCaret(this))
 {
 }
 
 void EonStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
+    // Floating panels are rounded where the screen blends their clear corners;
+    // without a compositing manager the corners would show black, so there
+    // they stay opaque and square (the painters follow the attribute).
+    const auto floatRounded = [](QWidget* panel) {
+        if (eonScreenBlendsTranslucentWindows()) {
+            panel->setAttribute(Qt::WA_TranslucentBackground);
+        }
+    };
     if (qobject_cast<QMenu*>(widget)) {
-        widget->setAttribute(Qt::WA_TranslucentBackground);
+        floatRounded(widget);
     }
     // A tooltip is polished before it first sizes itself: rounded like the
-    // menus (translucent corners) and padded like their items.
+    // menus and padded like their items.
     if (widget->inherits("QTipLabel")) {
-        widget->setAttribute(Qt::WA_TranslucentBackground);
+        floatRounded(widget);
         widget->setContentsMargins(toolTipExtraHorizontalInset, 0, toolTipExtraHorizontalInset, 0);
     }
     // A picker's open list is a menu in all but name: the menus' rounded
     // raised panel (painted by the container), the list clear over it.
     if (isPickerList(widget)) {
-        widget->setAttribute(Qt::WA_TranslucentBackground);
+        floatRounded(widget);
         // The rows fill with these before their text: clear, or they would
         // cover the panel's edge at the sides.
         QPalette palette = widget->palette();
@@ -63,6 +74,22 @@ void EonStyle::polish(QWidget* widget)
             list->viewport()->setPalette(palette);
             list->viewport()->setAutoFillBackground(false);
         }
+    }
+    // A completer's list (the file chooser's typed path) too: the panel is its
+    // frame; the chosen row is amber like the chooser's own lists.
+    if (auto* list = qobject_cast<QAbstractItemView*>(widget); list && isCompleterList(list)) {
+        floatRounded(list);
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Window, Qt::transparent);
+        // Set for every colour group (its window is never the active one);
+        // the chosen row's text dark on the amber.
+        palette.setColor(QPalette::Highlight, eonAccent());
+        palette.setColor(QPalette::HighlightedText, eonSurfaceSunken());
+        list->setPalette(palette);
+        list->viewport()->setAutoFillBackground(false);
+        // Sets the frame's width again, now that the list is a popup.
+        list->setFrameShape(QFrame::StyledPanel);
     }
 }
 
@@ -98,6 +125,10 @@ int EonStyle::pixelMetric(
         return indicatorSize;
     case PM_MenuPanelWidth:
         return 1;
+    case PM_TextCursorWidth:
+        // The caret is drawn in the kit's colour by EonCaret; Qt's own would
+        // invert what is under it.
+        return 0;
     case PM_ToolTipLabelFrameWidth:
         return toolTipFrameWidth;
     case PM_FocusFrameHMargin:
@@ -109,6 +140,13 @@ int EonStyle::pixelMetric(
     case PM_MenuHMargin:
     case PM_MenuVMargin:
         return 4;
+    case PM_DefaultFrameWidth:
+        // The rows keep clear of a completer panel's rounded corners (the
+        // completer sizes its list for a frame of at most 3).
+        if (isCompleterList(widget)) {
+            return 3;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -146,46 +184,10 @@ QSize EonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
 QIcon EonStyle::standardIcon(
     StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
 {
-    // The file chooser's tool buttons and list in Eon symbols rather than
-    // Fusion's coloured pictures.
-    const auto symbol = [icon]() -> QString {
-        switch (icon) {
-        case SP_ArrowBack:
-            return u"chevron.left"_s;
-        case SP_ArrowForward:
-            return u"chevron.right"_s;
-        case SP_FileDialogToParent:
-            return u"chevron.up"_s;
-        case SP_FileDialogNewFolder:
-            return u"folder.badge.plus"_s;
-        case SP_FileDialogListView:
-            return u"square.grid.2x2"_s;
-        case SP_FileDialogDetailedView:
-            return u"list.bullet"_s;
-        case SP_DirIcon:
-        case SP_DirOpenIcon:
-        case SP_DirClosedIcon:
-        case SP_DirHomeIcon:
-            return u"folder"_s;
-        case SP_FileIcon:
-            return u"doc"_s;
-        case SP_ComputerIcon:
-            return u"desktopcomputer"_s;
-        default:
-            return {};
-        }
-    }();
-    if (symbol.isEmpty()) {
-        return QProxyStyle::standardIcon(icon, option, widget);
-    }
-    QIcon result;
-    for (const int side : { 16, 24, 32 }) {
-        result.addPixmap(Symbols::pixmap(symbol, eonTextSecondary(), side * 0.8, side));
-        result.addPixmap(Symbols::pixmap(symbol,
-                             eonWithOpacity(eonTextSecondary(), disabledOpacity), side * 0.8, side),
-            QIcon::Disabled);
-    }
-    return result;
+    // Every stock picture in Eon symbols rather than Fusion's coloured ones:
+    // the file chooser's tool buttons and places, its "not found" notice.
+    const QIcon symbol = standardSymbolIcon(icon);
+    return symbol.isNull() ? QProxyStyle::standardIcon(icon, option, widget) : symbol;
 }
 
 QRect EonStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
@@ -213,7 +215,7 @@ void EonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         // The panel drew the edge with its rounded corners.
         return;
     case PE_PanelTipLabel:
-        paintToolTipPanel(painter, option);
+        paintToolTipPanel(painter, option, widget);
         return;
     case PE_IndicatorHeaderArrow:
         if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
@@ -226,6 +228,10 @@ void EonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         paintCheckIndicator(painter, option, widget);
         return;
     case PE_FrameFocusRect:
+        // A completer's current row is its amber fill; the field keeps the focus.
+        if (isCompleterList(widget)) {
+            return;
+        }
         if (option->state & State_KeyboardFocusChange) {
             // A push button drawn by a style sheet asks for a ring round its
             // label; it goes round the button, as on the ones drawn here.
@@ -254,6 +260,12 @@ void EonStyle::drawControl(ControlElement element, const QStyleOption* option, Q
     switch (element) {
     case CE_MenuEmptyArea:
         return;
+    case CE_ShapedFrame:
+        if (isCompleterList(widget)) {
+            paintMenuPanel(painter, option, widget);
+            return;
+        }
+        break;
     case CE_MenuBarItem:
         // Like a menu's own items: a rounded accent wash, never a solid block.
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {

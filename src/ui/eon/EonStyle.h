@@ -4,6 +4,7 @@
 
 namespace kivo {
 
+class EonCaret;
 class EonControlKeys;
 
 // The look of every stock control in the program, over Fusion: rounded menus
@@ -70,6 +71,8 @@ private:
     // The keys focused controls take first; it comes with the look so that
     // every window drawn in it behaves alike.
     EonControlKeys* m_controlKeys;
+    // The text caret, drawn in the kit's colour.
+    EonCaret* m_caret;
 };
 
 } // namespace kivo

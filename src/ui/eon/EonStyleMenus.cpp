@@ -21,6 +21,27 @@ bool isPickerList(const QWidget* widget)
     return widget && widget->inherits("QComboBoxPrivateContainer");
 }
 
+bool isCompleterList(const QWidget* widget)
+{
+    // QCompleter makes its list a parentless popup; a picker's list lives in
+    // its container.
+    return widget && widget->inherits("QAbstractItemView") && !widget->parentWidget()
+        && widget->windowType() == Qt::Popup;
+}
+
+namespace {
+
+// Rounded only where the window is translucent (EonStyle::polish decides);
+// an opaque one fills its corners.
+double floatingRadius(const QWidget* widget)
+{
+    return widget && widget->testAttribute(Qt::WA_TranslucentBackground)
+        ? EonStyle::menuCornerRadius
+        : 0;
+}
+
+} // namespace
+
 const QAction* menuActionAt(const QWidget* widget, const QRect& rect)
 {
     const auto* menu = qobject_cast<const QMenu*>(widget);
@@ -31,10 +52,12 @@ void paintMenuPanel(QPainter* painter, const QStyleOption* option, const QWidget
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    // Menus and pickers' lists are translucent windows, so their corners
-    // can be round; any other panel is square.
-    const double radius = qobject_cast<const QMenu*>(widget) || isPickerList(widget)
-        ? EonStyle::menuCornerRadius
+    // Menus, pickers' and completers' lists are translucent windows where
+    // the screen blends them, so their corners can be round; any other panel
+    // is square.
+    const double radius
+        = qobject_cast<const QMenu*>(widget) || isPickerList(widget) || isCompleterList(widget)
+        ? floatingRadius(widget)
         : 0;
     // Every floating surface takes the one hairline edge.
     painter->setPen(QPen(eonHairline(), 1));
@@ -43,14 +66,14 @@ void paintMenuPanel(QPainter* painter, const QStyleOption* option, const QWidget
     painter->restore();
 }
 
-void paintToolTipPanel(QPainter* painter, const QStyleOption* option)
+void paintToolTipPanel(QPainter* painter, const QStyleOption* option, const QWidget* widget)
 {
+    const double radius = floatingRadius(widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(eonHairline(), 1));
     painter->setBrush(eonSurfaceRaised());
-    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5),
-        EonStyle::menuCornerRadius, EonStyle::menuCornerRadius);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter->restore();
 }
 
@@ -73,12 +96,17 @@ QIcon destructiveIcon(const QIcon& icon)
     return tinted;
 }
 
+QColor menuSelectionColour()
+{
+    return eonWithOpacity(eonAccent(), 0.24);
+}
+
 void paintMenuSelection(QPainter* painter, const QRectF& rect)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(eonWithOpacity(eonAccent(), 0.24));
+    painter->setBrush(menuSelectionColour());
     painter->drawRoundedRect(rect, eon::badgeCornerRadius, eon::badgeCornerRadius);
     painter->restore();
 }

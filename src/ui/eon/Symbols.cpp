@@ -50,7 +50,9 @@ constexpr SymbolGlyph glyphs[] = {
     { u"heart", u"favorite_border", 0xe87e },
     { u"heart.fill", u"favorite", 0xe87d },
     { u"heart.slash", u"heart_broken", 0xeac2 },
+    { u"house", u"home", 0xe88a },
     { u"info.circle", u"info_outline", 0xe88f },
+    { u"internaldrive", u"storage", 0xe1db },
     { u"line.3.horizontal", u"menu", 0xe5d2 },
     { u"list.bullet", u"format_list_bulleted", 0xe241 },
     { u"lock.fill", u"lock", 0xe897 },
@@ -60,6 +62,7 @@ constexpr SymbolGlyph glyphs[] = {
     { u"music.mic", u"mic", 0xe029 },
     { u"music.note", u"music_note", 0xe405 },
     { u"music.note.list", u"queue_music", 0xe03d },
+    { u"opticaldiscdrive", u"album", 0xe019 },
     { u"pause.fill", u"pause", 0xe034 },
     { u"pencil", u"edit", 0xe3c9 },
     { u"person.2", u"people", 0xe7fb },
@@ -71,6 +74,7 @@ constexpr SymbolGlyph glyphs[] = {
     { u"play.fill", u"play_arrow", 0xe037 },
     { u"plus", u"add", 0xe145 },
     { u"plus.circle.fill", u"add_circle", 0xe147 },
+    { u"questionmark.circle", u"help_outline", 0xe8fd },
     { u"rectangle.3.group", u"view_quilt", 0xe8f1 },
     { u"rectangle.badge.minus", u"remove_from_queue", 0xe067 },
     { u"repeat", u"repeat", 0xe040 },
@@ -90,6 +94,7 @@ constexpr SymbolGlyph glyphs[] = {
     { u"square.stack", u"layers", 0xe53b },
     { u"star", u"star_border", 0xe83a },
     { u"star.fill", u"star", 0xe838 },
+    { u"stop.fill", u"stop", 0xe047 },
     { u"tags", u"local_offer", 0xe54e },
     { u"text.quote", u"format_quote", 0xe244 },
     { u"trash", u"delete", 0xe872 },
@@ -97,6 +102,7 @@ constexpr SymbolGlyph glyphs[] = {
     { u"waveform.path", u"show_chart", 0xe6e1 },
     { u"xmark", u"close", 0xe5cd },
     { u"xmark.circle.fill", u"cancel", 0xe5c9 },
+    { u"xmark.octagon.fill", u"report", 0xe160 },
 };
 
 QString& fontFamily()

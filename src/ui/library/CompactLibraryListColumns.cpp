@@ -122,6 +122,21 @@ QColor cellColor(TrackSortField field, bool selected)
     }
 }
 
+bool isMissing(const QString& text)
+{
+    return text == missing;
+}
+
+QColor missingColor()
+{
+    return eonTextSecondary();
+}
+
+QFont missingFont(TrackSortField field)
+{
+    return eonFont(column(field).fontSize);
+}
+
 QFont cellFont(TrackSortField field)
 {
     const CompactLibraryListColumn& c = column(field);

@@ -50,6 +50,13 @@ QString subtitleText(const Track& track);
 // Cream for the selected row's artist and album, else the column's own colour.
 QColor cellColor(TrackSortField field, bool selected);
 QFont cellFont(TrackSortField field);
+// Whether `text` is the dash of an absent value.
+bool isMissing(const QString& text);
+// The dash of an absent value: one thin stroke that antialiasing dims, so in
+// the dim and monospaced columns it would fall under 4.5:1; it takes the text
+// font of the column's size and the muted colour instead (as in the song table).
+QColor missingColor();
+QFont missingFont(TrackSortField field);
 
 // The header's chevron: "chevron.up" or "chevron.down" on the sorted column,
 // nothing on the others.

@@ -39,6 +39,7 @@ CompactLibraryListDelegate::CompactLibraryListDelegate(QObject* parent)
 {
     for (const CompactLibraryListColumn& column : compactlist::columns()) {
         m_cellFonts[size_t(column.field)] = compactlist::cellFont(column.field);
+        m_missingFonts[size_t(column.field)] = compactlist::missingFont(column.field);
     }
 }
 
@@ -71,7 +72,13 @@ void CompactLibraryListDelegate::paint(
             cell.adjusted(0, -compactlist::rowVerticalPadding, 0, compactlist::rowVerticalPadding));
         const QModelIndex cellIndex = index.siblingAtColumn(int(column.field));
         if (column.field != TrackSortField::title) {
-            drawLine(*painter, cell, cellIndex.data().toString(), m_cellFonts[size_t(column.field)],
+            const QString text = cellIndex.data().toString();
+            if (compactlist::isMissing(text) && !selected) {
+                drawLine(*painter, cell, text, m_missingFonts[size_t(column.field)],
+                    compactlist::missingColor(), column.alignment, column.oneLine);
+                continue;
+            }
+            drawLine(*painter, cell, text, m_cellFonts[size_t(column.field)],
                 compactlist::cellColor(column.field, selected), column.alignment, column.oneLine);
             continue;
         }

@@ -21,6 +21,7 @@ public:
 
 private:
     std::array<QFont, 12> m_cellFonts;
+    std::array<QFont, 12> m_missingFonts;
     QFont m_titleFont;
     QFont m_currentTitleFont;
     QFont m_subtitleFont;

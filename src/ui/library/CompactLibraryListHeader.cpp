@@ -22,6 +22,9 @@ QFont headerFont()
 {
     QFont font = eonMonoFont(eon::textMicro, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    // A monospaced space is a letter wide: the words of one title ("TRACK #")
+    // would stand as far apart as the neighbouring titles.
+    font.setWordSpacing(CompactLibraryListHeader::wordSpacing);
     return font;
 }
 

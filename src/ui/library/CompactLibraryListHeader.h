@@ -27,6 +27,9 @@ public:
         TrackSortField field, double width, const TrackSortOrder& sortOrder);
     // As wide as a word space of the header font at least: 3 read as touching.
     static constexpr double labelGap = eon::spaceS;
+    // Added to the header font's word space: the words within a title stay
+    // closer than the titles of neighbouring columns.
+    static constexpr double wordSpacing = -3;
 
     QSize sizeHint() const override;
 

@@ -16,7 +16,7 @@ void DialogImportFileChooser::chooseAudioFiles(
     QFileDialog* dialog = makeEonFileDialog(parent, u"Import Songs"_s, u"music"_s);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, u"Import"_s);
+    setEonFileDialogAcceptLabel(dialog, u"Import"_s);
     QStringList extensions = AudioImportSupport::supportedAudioExtensions().values();
     std::sort(extensions.begin(), extensions.end());
     QStringList patterns;

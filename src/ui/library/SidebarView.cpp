@@ -144,16 +144,17 @@ SidebarView::SidebarView(PlaylistEngine& playlists, QWidget* parent)
     m_libraryList->setObjectName(u"sidebarLibraryRows"_s);
     m_libraryList->setAccessibleName(u"Library"_s);
     const int rows = int(SidebarModel::libraryRows().size());
+    // Every row whole, its gap included: a last row cut by its gap would
+    // scroll the list when chosen.
     m_libraryList->setFixedHeight(
-        rows * (SidebarRowDelegate::rowHeight + SidebarRowDelegate::rowGap)
-        - SidebarRowDelegate::rowGap);
+        rows * (SidebarRowDelegate::rowHeight + SidebarRowDelegate::rowGap));
     auto* libraryBox = new QHBoxLayout;
     libraryBox->setContentsMargins(eon::space2XL, 0, eon::space2XL, 0);
     libraryBox->addWidget(m_libraryList);
     column->addLayout(libraryBox);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(22, 28, 22, 10);
+    header->setContentsMargins(22, 28 - SidebarRowDelegate::rowGap, 22, 10);
     header->addWidget(sectionLabel(u"PLAYLISTS"_s, this));
     header->addStretch(1);
     auto* plus = new EonSymbolButton(u"plus"_s, 13, eonTextTertiary(), this);

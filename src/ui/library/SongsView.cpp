@@ -30,7 +30,7 @@ public:
     {
         setObjectName(u"songsAddSongs"_s);
         setAccessibleName(u"Add songs"_s);
-        setFixedSize(32, 32);
+        setFixedSize(eon::headerActionSize, eon::headerActionSize);
     }
 
 protected:

@@ -85,6 +85,8 @@ TrackListHeaderView::TrackListHeaderView(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(28, 13, 28, 13);
     row->setSpacing(eon::spaceXL);
+    // As tall with actions as without: the title stays put between screens.
+    row->addStrut(eon::headerActionSize);
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
     row->addWidget(m_edit, 0, Qt::AlignVCenter);

@@ -2,7 +2,9 @@
 // once wrong (invisible dividers, no tick, no disabled look, Fusion's bars).
 
 #include "ui/eon/EonStyle.h"
+#include "support/WaitFor.h"
 #include "ui/eon/EonAppearance.h"
+#include "ui/eon/EonCaret.h"
 #include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonIconButton.h"
 #include "ui/eon/EonPalette.h"
@@ -13,12 +15,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTest>
 #include <cmath>
@@ -284,6 +288,92 @@ TEST_F(EonStyleTest, MnemonicsAreUnderlinedOnlyWhileAltIsHeld)
     EXPECT_TRUE(style->styleHint(QStyle::SH_UnderlineShortcut));
     QTest::keyRelease(&window, Qt::Key_Alt);
     EXPECT_FALSE(style->styleHint(QStyle::SH_UnderlineShortcut));
+}
+
+// Whether every visible pixel of `icon` at `side` is `colour` (antialiased
+// edges aside).
+bool isDrawnIn(const QIcon& icon, int side, QIcon::Mode mode, QColor colour)
+{
+    const QImage image = icon.pixmap(side, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    const int inked = countPixels(image, image.rect(), [](QColor c) { return c.alpha() > 200; });
+    const int matching = countPixels(image, image.rect(),
+        [&](QColor c) { return c.alpha() > 200 && difference(c, colour) <= 12; });
+    return inked > 0 && matching == inked;
+}
+
+// Stock dialogs inside ours (the file chooser's "not found" notice, its
+// places) ask the style for their pictures: none is Fusion's.
+TEST_F(EonStyleTest, EveryStandardPictureIsAnEonSymbolInTheKitsColours)
+{
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
+    for (int value = 0; value <= int(QStyle::SP_TabCloseButton); ++value) {
+        const auto which = static_cast<QStyle::StandardPixmap>(value);
+        if (fusion->standardIcon(which).isNull()) {
+            continue;
+        }
+        SCOPED_TRACE(value);
+        const QIcon icon = QApplication::style()->standardIcon(which);
+        ASSERT_FALSE(icon.isNull());
+        const QColor colour = which == QStyle::SP_MessageBoxCritical ? eonError()
+            : which >= QStyle::SP_MessageBoxInformation && which <= QStyle::SP_MessageBoxQuestion
+            ? eonAccent()
+            : eonTextSecondary();
+        EXPECT_TRUE(isDrawnIn(icon, 32, QIcon::Normal, colour));
+        // On a selected row (the accent) in the selected text's colour.
+        EXPECT_TRUE(isDrawnIn(
+            icon, 16, QIcon::Selected, QApplication::palette().color(QPalette::HighlightedText)));
+    }
+}
+
+// Where no compositing manager blends a window's clear corners (an X screen
+// without one), a floating panel is left opaque and drawn square: rounded, its
+// corners would show black.
+TEST_F(EonStyleTest, AnOpaqueMenuIsSquareWithItsEdgeInTheCorners)
+{
+    QMenu menu;
+    menu.addAction(u"Play Now"_s);
+    menu.ensurePolished();
+    EXPECT_TRUE(menu.testAttribute(Qt::WA_TranslucentBackground)); // offscreen blends
+    menu.setAttribute(Qt::WA_TranslucentBackground, false);
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    // The corner is the panel's edge, not the window behind it.
+    const QColor corner = image.pixelColor(0, 0);
+    const QColor behind = menu.palette().color(QPalette::Window);
+    EXPECT_GE(difference(corner, behind), 60)
+        << corner.name().toStdString() << " on " << behind.name().toStdString();
+}
+
+// Qt's own caret inverts the pixels under it: beside amber selected text,
+// a dark blue bar. The caret takes the kit's text colour.
+TEST_F(EonStyleTest, TheCaretBesideSelectedTextIsInTheKitsTextColour)
+{
+    QWidget window;
+    window.resize(300, 60);
+    auto* field = new QLineEdit(u"Glass Horizon"_s, &window);
+    field->setGeometry(10, 10, 260, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    KIVO_WAIT_TRUE(field->hasFocus());
+    field->setCursorPosition(5);
+    field->cursorBackward(true, 5); // "Glass" selected, the cursor at its start
+    auto* caret = field->findChild<QWidget*>(u"eonCaret"_s);
+    ASSERT_NE(caret, nullptr);
+    KIVO_WAIT_TRUE(caret->isVisible());
+
+    // The field scrolls its text as it paints; the caret follows.
+    field->grab();
+    const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    KIVO_WAIT_EQ(caret->x() + EonCaret::width / 2, cursor.x() + (cursor.width() + 1) / 2);
+    const QImage image = field->grab().toImage();
+    const QColor inverted = QColor::fromRgb(~eonAccent().rgb() & 0xffffff);
+    EXPECT_EQ(
+        countPixels(image, image.rect(), [&](QColor c) { return difference(c, inverted) < 40; }),
+        0);
+    EXPECT_GE(countPixels(image, caret->geometry(),
+                  [](QColor c) { return difference(c, eonTextPrimary()) < 12; }),
+        caret->height());
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 #include "LibraryFakes.h"
+#include "ui/eon/EonAppearance.h"
+#include "ui/eon/EonPalette.h"
 #include "ui/library/CompactLibraryListColumns.h"
+#include "ui/library/CompactLibraryListDelegate.h"
 #include "ui/library/CompactLibraryListHeader.h"
 #include "ui/library/CompactLibraryListPresenter.h"
 #include "ui/library/CompactLibraryListView.h"
 
 #include "support/ModelChecks.h"
+#include <QFontMetricsF>
 #include <QListView>
+#include <QPainter>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -186,10 +192,80 @@ TEST_F(CompactLibraryListTest, TheWidgetForwardsHeaderClicksAndDoubleClicks)
     EXPECT_EQ(queue.plays[0].second, 1);
 }
 
+// The contrast of `colour` laid over `background`, as WCAG measures it.
+double contrast(QColor colour, QColor background)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double a = luminance(colour), b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TEST_F(CompactLibraryListTest, AnAbsentValuesDashReadsAtFourAndAHalfToOneInEveryColumn)
+{
+    applyEonAppearance();
+    Track bare = song(8, u"Take"_s);
+    bare.dateAdded.reset();
+    library.publish({ bare, song(9, u"Other"_s) });
+    const QModelIndex row = presenter.model().index(0, 0);
+    ASSERT_FALSE(row.data(CompactLibraryListModel::IsSelectedRole).toBool());
+
+    const int width = 1320;
+    QImage image(width, compactlist::rowHeight, QImage::Format_ARGB32);
+    image.fill(eonCanvas());
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    CompactLibraryListDelegate().paint(&painter, option, row);
+    painter.end();
+
+    const QList<std::pair<double, double>> spans = compactlist::columnSpans(width);
+    for (const CompactLibraryListColumn& column : compactlist::columns()) {
+        if (!compactlist::isMissing(
+                presenter.model().index(0, int(column.field)).data().toString())) {
+            continue;
+        }
+        SCOPED_TRACE(QString::fromUtf16(column.header).toStdString());
+        const auto [x, w] = spans[qsizetype(column.field)];
+        double best = 1;
+        for (int px = int(x); px < int(x + w); ++px) {
+            for (int py = 0; py < image.height(); ++py) {
+                best = std::max(best, contrast(image.pixelColor(px, py), eonCanvas()));
+            }
+        }
+        EXPECT_GE(best, 4.5);
+    }
+}
+
 } // namespace
 } // namespace kivo::test
 
 namespace kivo {
+
+// Titles whose cells meet stand further apart than the words within a title
+// ("TRACK #" "DURATION", not "TRACK # DURATION").
+TEST(CompactLibraryListHeaderTest, NeighbouringTitlesStandFurtherApartThanTheirWords)
+{
+    const TrackSortOrder byTitle { TrackSortField::title, true };
+    for (const TrackSortField field : { TrackSortField::trackNumber, TrackSortField::duration,
+             TrackSortField::bitrate, TrackSortField::sampleRate, TrackSortField::format }) {
+        const CompactLibraryListColumn& column = compactlist::column(field);
+        const EonSortLabel label
+            = CompactLibraryListHeader::columnLabel(field, column.width, byTitle);
+        const QFontMetricsF metrics(label.font);
+        const double wordGap
+            = metrics.horizontalAdvance(u"A A"_s) - metrics.horizontalAdvance(u"AA"_s);
+        const double before = (column.alignment & Qt::AlignHCenter)
+            ? (column.width - label.width()) / 2
+            : column.width - label.width();
+        EXPECT_GE(before, 2 * wordGap) << QString::fromUtf16(column.header).toStdString();
+    }
+}
 
 TEST(CompactLibraryListHeaderTest, EverySortedTitleAndItsChevronFitItsColumn)
 {
