@@ -520,6 +520,8 @@ bool QueueView::eventFilter(QObject* watched, QEvent* event)
                 ? dropAt(mouse->position().toPoint())
                 : std::nullopt;
             m_list->setDropLine(drop ? std::optional(drop->lineY) : std::nullopt);
+            // The dragged song stays the selected one.
+            return mouse->buttons() & Qt::LeftButton;
         } else if (event->type() == QEvent::MouseButtonRelease && m_dragRow >= 0) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const std::optional<Drop> drop = dropAt(mouse->position().toPoint());
