@@ -65,6 +65,7 @@ private:
 QWidget* popupMenuPicture(QWidget* owner, const std::function<void()>& open);
 
 void addEonPages(QList<Page>& pages);
+void addFocusRingPages(QList<Page>& pages);
 void addShellPages(QList<Page>& pages, Context& context);
 void addEditingPages(QList<Page>& pages);
 void addPlayerPages(QList<Page>& pages, Context& context);

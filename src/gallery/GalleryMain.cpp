@@ -163,6 +163,7 @@ int main(int argc, char** argv)
     Context context;
     QList<Page> pages;
     addEonPages(pages);
+    addFocusRingPages(pages);
     addShellPages(pages, context);
     addEditingPages(pages);
     addPlayerPages(pages, context);
