@@ -142,6 +142,9 @@ TEST_F(PlayerKeysWindowTest, OnOffButtonsAreHeardCheckedAndHeartsKeepTheFocus)
         EXPECT_EQ(QApplication::focusWidget(), heart);
         EXPECT_TRUE(EonFocusRing::isShown(*heart));
         KIVO_WAIT_EQ(QAccessible::queryAccessibleInterface(heart)->state().checked, !was);
+        // Saved before the window goes.
+        KIVO_WAIT_TRUE(
+            !static_cast<TrackFavoriteButton*>(heart->parentWidget())->isSpinnerVisible());
         press(Qt::Key_Tab);
         QWidget* next = QApplication::focusWidget();
         // The next control of the same region, not the sidebar's first list.

@@ -9,6 +9,7 @@
 #include "ui/eon/KeyModifiers.h"
 #include "ui/eon/Symbols.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -169,6 +170,28 @@ public:
     std::optional<int> dropLine() const { return m_dropLine; }
 
 protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        // The focus lands on a song (the first, when the keys were on none),
+        // and a screen reader hears that song after the list.
+        if (!currentIndex().isValid() && model()->rowCount() > 0) {
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        QListView::focusInEvent(event);
+        // After the list's own focus event, which would otherwise follow the
+        // song's and leave a screen reader on the list alone.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus() && QAccessible::isActive() && currentIndex().isValid()) {
+                    QAccessibleEvent focus(this, QAccessible::Focus);
+                    focus.setChild(currentIndex().row());
+                    QAccessible::updateAccessibility(&focus);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         QListView::paintEvent(event);
@@ -468,12 +491,6 @@ std::optional<QueueView::Drop> QueueView::dropAt(const QPoint& point) const
 
 bool QueueView::eventFilter(QObject* watched, QEvent* event)
 {
-    // Tab into the rows lands on the first song, which a screen reader then
-    // says with the list, rather than on no row at all.
-    if (watched == m_list && event->type() == QEvent::FocusIn && !m_list->currentIndex().isValid()
-        && m_model->rowCount() > 0) {
-        m_list->selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
-    }
     if (watched == m_list
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
