@@ -31,6 +31,7 @@ AboutToolbarButton::AboutToolbarButton(QWidget* parent)
     setAccessibleName(u"About KIVO VOVID"_s);
     setToolTip(u"About KIVO VOVID"_s);
     setCursor(Qt::ArrowCursor);
+    setFocusRingRadius(eon::controlCornerRadius);
     m_hover.setDuration(140);
     m_hover.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

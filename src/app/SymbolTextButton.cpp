@@ -23,6 +23,8 @@ SymbolTextButton::SymbolTextButton(const QString& symbolName, const QString& tex
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusRingRadius(
+        style == Style::prominent ? eon::plateCornerRadius : eon::controlCornerRadius);
 }
 
 void SymbolTextButton::setMinimumButtonWidth(int width)

@@ -70,6 +70,7 @@ QWidget* popupMenuPicture(QWidget* owner, const std::function<void()>& open);
 void addEonPages(QList<Page>& pages);
 // The file chooser's side list, completer and "not found" notice.
 void addChooserPages(QList<Page>& pages);
+void addFocusRingPages(QList<Page>& pages);
 void addShellPages(QList<Page>& pages, Context& context);
 void addEditingPages(QList<Page>& pages);
 void addPlayerPages(QList<Page>& pages, Context& context);

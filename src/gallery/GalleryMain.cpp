@@ -172,6 +172,7 @@ int main(int argc, char** argv)
     QList<Page> pages;
     addEonPages(pages);
     addChooserPages(pages);
+    addFocusRingPages(pages);
     addShellPages(pages, context);
     addEditingPages(pages);
     addPlayerPages(pages, context);

@@ -171,6 +171,29 @@ std::unique_ptr<QWidget> queueMenuPage(Context& context)
     return stage;
 }
 
+// A song dragged in the queue: the line under Lanterns shows where it lands.
+std::unique_ptr<QWidget> queueDragPage(Context& context)
+{
+    auto bar = std::make_unique<BarSample>(
+        context, BarOptions { true, PlaybackState::playing, std::nullopt, true }, true);
+    bar->resize(1320, 600);
+    bar->show();
+    QCoreApplication::processEvents();
+    auto* list = bar->findChild<QAbstractItemView*>(u"player.queue.list"_s);
+    if (list && list->model()->rowCount() > 4) {
+        QWidget* rows = list->viewport();
+        const QPoint from = list->visualRect(list->model()->index(2, 0)).center();
+        const QPoint to = list->visualRect(list->model()->index(4, 0)).center() + QPoint(0, 10);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), rows->mapToGlobal(QPointF(from)),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows, &press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), rows->mapToGlobal(QPointF(to)),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows, &move);
+    }
+    return bar;
+}
+
 Page barPage(Context& context, const QString& name, int width, BarOptions options,
     int height = BottomPlayerView::barHeight)
 {
@@ -243,6 +266,8 @@ void addPlayerPages(QList<Page>& pages, Context& context)
     pages.append({ u"player-volume"_s, { 720, 90 }, volumePage });
     pages.append(
         { u"player-queue-menu"_s, { 320, 140 }, [&context] { return queueMenuPage(context); } });
+    pages.append(
+        { u"player-queue-drag"_s, { 1320, 600 }, [&context] { return queueDragPage(context); } });
 }
 
 } // namespace kivo::gallery

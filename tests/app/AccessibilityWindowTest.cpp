@@ -191,13 +191,13 @@ TEST_F(AccessibilityWindowTest, TheWindowNamesEveryControlItShows)
             { QAccessible::Button, u"About KIVO VOVID"_s },
             { QAccessible::Button, u"Collapse Library Sidebar"_s },
             { QAccessible::Button, u"Collapse Now Playing Inspector"_s },
-            { QAccessible::Button, u"Shuffle"_s },
+            { QAccessible::CheckBox, u"Shuffle"_s },
             { QAccessible::Button, u"Previous track"_s },
             { QAccessible::Button, u"Play"_s },
             { QAccessible::Button, u"Next track"_s },
-            { QAccessible::Button, u"Repeat Off"_s },
+            { QAccessible::CheckBox, u"Repeat Off"_s },
             { QAccessible::Button, u"Playback queue"_s },
-            { QAccessible::Button, u"Add to Favorites"_s },
+            { QAccessible::CheckBox, u"Add to Favorites"_s },
             { QAccessible::Button, u"Mute"_s },
             { QAccessible::Slider, u"Volume"_s },
             { QAccessible::Slider, u"Playback waveform"_s, u"0:00"_s },
@@ -284,8 +284,8 @@ TEST_F(AccessibilityWindowTest, TheHeaderSortsRestoresAndTheRowsFollowWhatPlays)
 
     // The queue's rows are reachable once the panel shows.
     press(in(QAccessible::Button, u"Playback queue"_s));
-    KIVO_WAIT_TRUE(in(QAccessible::ListItem, u"NOW PLAYING"_s));
-    EXPECT_TRUE(in(QAccessible::ListItem, u"Aria"_s));
+    KIVO_WAIT_TRUE(in(QAccessible::ListItem, u"Now playing: Aria, Unknown Artist"_s));
+    EXPECT_TRUE(in(QAccessible::ListItem, u"Bolero, Unknown Artist"_s));
 }
 
 TEST_F(AccessibilityWindowTest, TheSeekBarStepsFiveSecondsInsideTheTrack)
@@ -357,7 +357,7 @@ TEST_F(AccessibilityWindowTest, TheNamesFollowTheStateTheyAnnounce)
     // Each identifier is a control that a screen reader reaches by its name.
     const QList<std::pair<QString, Expected>> identifiers {
         { u"player.playPause"_s, { QAccessible::Button, u"Play"_s } },
-        { u"player.repeat"_s, { QAccessible::Button, u"Repeat Off"_s } },
+        { u"player.repeat"_s, { QAccessible::CheckBox, u"Repeat Off"_s } },
         { u"player.waveform"_s, { QAccessible::Slider, u"Playback waveform"_s } },
     };
     for (const auto& [identifier, expected] : identifiers) {
@@ -367,10 +367,10 @@ TEST_F(AccessibilityWindowTest, TheNamesFollowTheStateTheyAnnounce)
         EXPECT_EQ(node->text(QAccessible::Name), expected.name);
     }
 
-    press(in(QAccessible::Button, u"Repeat Off"_s));
-    KIVO_WAIT_TRUE(in(QAccessible::Button, u"Repeat All"_s));
-    press(in(QAccessible::Button, u"Repeat All"_s));
-    KIVO_WAIT_TRUE(in(QAccessible::Button, u"Repeat One"_s));
+    press(in(QAccessible::CheckBox, u"Repeat Off"_s), QAccessibleActionInterface::toggleAction());
+    KIVO_WAIT_TRUE(in(QAccessible::CheckBox, u"Repeat All"_s));
+    press(in(QAccessible::CheckBox, u"Repeat All"_s), QAccessibleActionInterface::toggleAction());
+    KIVO_WAIT_TRUE(in(QAccessible::CheckBox, u"Repeat One"_s));
     press(in(QAccessible::Button, u"Mute"_s));
     KIVO_WAIT_TRUE(in(QAccessible::Button, u"Unmute"_s));
 
@@ -380,7 +380,7 @@ TEST_F(AccessibilityWindowTest, TheNamesFollowTheStateTheyAnnounce)
     KIVO_WAIT_TRUE(identified(&window(), u"nowPlaying.edit"_s));
     EXPECT_EQ(identified(&window(), u"nowPlaying.edit"_s)->text(QAccessible::Name), u"More");
     const auto heart = [this](const QString& identifier, const QString& name) {
-        return find(window().findChild<QWidget*>(identifier), QAccessible::Button, name);
+        return find(window().findChild<QWidget*>(identifier), QAccessible::CheckBox, name);
     };
     EXPECT_TRUE(heart(u"nowPlaying.favorite"_s, u"Add to Favorites"_s));
     press(heart(u"player.favorite"_s, u"Add to Favorites"_s));

@@ -91,11 +91,11 @@ TEST_F(PlayerBarWindowTest, TheQueuePanelListsWhatComesAndRemovesByRow)
     for (int row = 0; row < panel->model().rowCount(); ++row) {
         rows << panel->model().index(row).data().toString();
     }
-    EXPECT_EQ(rows.join(u','), u"NOW PLAYING,A,UPCOMING,B,C,B");
+    EXPECT_EQ(rows.join(u','), u"A,B,C,B");
 
     // Select the second B and press Delete: that row, not the first B, goes.
     QListView& list = panel->list();
-    list.setCurrentIndex(panel->model().index(5));
+    list.setCurrentIndex(panel->model().index(3));
     QTest::keyClick(&list, Qt::Key_Delete);
     ASSERT_EQ(queue().upcoming().size(), 2);
     EXPECT_EQ(queue().upcoming()[0].title, u"B");

@@ -543,7 +543,7 @@ def check_space_presses_focused_shuffle(app):
     if play_pause.name == "Play":
         do_action(play_pause, "Press")
     wait_for("playback to go on", lambda: play_pause.name == "Pause", 10)
-    shuffle = tab_to(app, pyatspi.ROLE_PUSH_BUTTON, "Shuffle")
+    shuffle = tab_to(app, pyatspi.ROLE_CHECK_BOX, "Shuffle")
     before = shuffle.description
     type_keys(app, "space")
     wait_for("Space to turn shuffle over", lambda: shuffle.description != before, 10)
@@ -943,4 +943,8 @@ def main():
 
 
 if __name__ == "__main__":
+    # Imported here only: the checks' module imports this one for its helpers.
+    from player_atspi_checks import PLAYER_CHECKS
+
+    CHECKS += PLAYER_CHECKS
     sys.exit(main())

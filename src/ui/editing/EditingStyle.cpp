@@ -1,5 +1,6 @@
 #include "ui/editing/EditingStyle.h"
 
+#include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonFonts.h"
 #include "ui/eon/EonMetrics.h"
 #include "ui/eon/EonPalette.h"
@@ -40,14 +41,16 @@ void styleField(
 {
     field->setFont(font);
     const QString type = QString::fromLatin1(field->metaObject()->className());
-    field->setStyleSheet(u"%1 { background: %2; color: %3; border: 1px solid %4;"
-                         " border-radius: %5px; selection-background-color: %6; }"
-                         " %1:focus { border-color: %6; }"
-                         " %1:disabled { color: %7; }"_s
-                             .arg(type, rgba(eonWithOpacity(Qt::white, fillOpacity)),
-                                 rgba(eonTextPrimary()), rgba(outline))
-                             .arg(radius)
-                             .arg(rgba(eonAccent()), rgba(eonTextTertiary())));
+    field->setStyleSheet(
+        u"%1 { background: %2; color: %3; border: 1px solid %4;"
+        " border-radius: %5px; selection-background-color: %6; }"
+        " %1:focus { border-color: %8; }"
+        " %1:disabled { color: %7; }"_s
+            .arg(type, rgba(eonWithOpacity(Qt::white, fillOpacity)), rgba(eonTextPrimary()),
+                rgba(outline))
+            .arg(radius)
+            // Focus in the one ring colour, as every other control.
+            .arg(rgba(eonAccent()), rgba(eonTextTertiary()), rgba(EonFocusRing::colour())));
 }
 
 QPushButton* button(const QString& text, bool prominent, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "ui/eon/EonControlKeys.h"
 
+#include "ui/eon/EonPressButtonStyle.h"
 #include "ui/eon/KeyModifiers.h"
 
 #include <QAbstractButton>
@@ -90,7 +91,11 @@ bool EonControlKeys::takesKey(const QWidget& widget, const QKeyEvent& key)
         return false;
     }
     if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
-        return key.key() == Qt::Key_Space || (isReturn(key) && !button->isCheckable());
+        // A check box leaves Return to the window; an Eon button that turns
+        // something on or off is a button still, pressed by Return too.
+        return key.key() == Qt::Key_Space
+            || (isReturn(key)
+                && (!button->isCheckable() || qobject_cast<const EonPressButton*>(button)));
     }
     if (const auto* picker = qobject_cast<const QComboBox*>(&widget)) {
         return key.key() == Qt::Key_Space && !picker->isEditable();

@@ -43,7 +43,17 @@ void EonIconButton::setSymbolName(const QString& name)
 void EonIconButton::setActive(bool active)
 {
     m_isActive = active;
+    // Sends the state change a screen reader speaks, only when it changes.
+    if (isCheckable()) {
+        setChecked(active);
+    }
     update();
+}
+
+void EonIconButton::setTogglesState(bool toggles)
+{
+    setCheckable(toggles);
+    setChecked(toggles && m_isActive);
 }
 
 void EonIconButton::setAccessibilityLabel(std::optional<QString> label)

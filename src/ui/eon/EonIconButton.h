@@ -36,10 +36,15 @@ public:
     void setActive(bool active);
     // Absent: the symbol name is spoken.
     void setAccessibilityLabel(std::optional<QString> label);
+    // An on/off button (shuffle, repeat, a favourite heart) is heard as
+    // checked while active. What it toggles is its owner's to decide, so a
+    // click does not flip it; setActive() does.
+    void setTogglesState(bool toggles);
 
     EonIconButtonLook look() const { return EonIconButtonLook::forState(m_isActive, isHovering()); }
 
 protected:
+    void nextCheckState() override { }
     void paintLabel(QPainter& painter, const QRectF& bounds) override;
 
 private:

@@ -1,7 +1,6 @@
 #include "ui/eon/EonPressButtonStyle.h"
 
 #include "ui/eon/EonFocusRing.h"
-#include "ui/eon/KeyModifiers.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -24,8 +23,6 @@ EonPressButton::EonPressButton(QWidget* parent)
     // Tab reaches them, a click does not take the focus: it stays (with the
     // arrow keys) where it was, as with the desktop's own toolbar buttons.
     setFocusPolicy(Qt::TabFocus);
-    // Tab moves between them; bare Left and Right keep changing songs.
-    setProperty(keys::usesArrowKeysProperty, false);
     m_animation.setDuration(EonPressButtonStyle::durationMs);
     m_animation.setEasingCurve(QEasingCurve::OutQuad);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -42,6 +39,12 @@ void EonPressButton::animatePress(bool down)
     m_animation.setStartValue(m_pressProgress);
     m_animation.setEndValue(down ? 1.0 : 0.0);
     m_animation.start();
+}
+
+void EonPressButton::setFocusRingRadius(double radius)
+{
+    m_focusRingRadius = radius;
+    update();
 }
 
 void EonPressButton::setPressAnimation(int durationMs, const QEasingCurve& curve)
@@ -67,7 +70,7 @@ void EonPressButton::paintEvent(QPaintEvent*)
     paintPressed(painter, rect(), m_pressProgress);
     painter.restore();
     painter.setOpacity(1);
-    EonFocusRing::paintFor(painter, *this);
+    EonFocusRing::paintFor(painter, *this, m_focusRingRadius);
 }
 
 void EonPressButton::enterEvent(QEnterEvent* event)

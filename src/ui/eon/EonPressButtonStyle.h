@@ -34,6 +34,10 @@ public:
     // 0 released ... 1 pressed; follows the pressed state with the animation.
     double pressProgress() const { return m_pressProgress; }
     bool isHovering() const { return m_hovering; }
+    // The corner radius of the shape the button draws, which its focus ring
+    // follows; negative (the default) for a circle or capsule.
+    void setFocusRingRadius(double radius);
+    double focusRingRadius() const { return m_focusRingRadius; }
 
 protected:
     // Draws the label; the painter is already scaled and dimmed.
@@ -52,6 +56,7 @@ private:
 
     QVariantAnimation m_animation;
     double m_pressProgress = 0;
+    double m_focusRingRadius = -1;
     bool m_hovering = false;
 };
 

@@ -119,7 +119,7 @@ int EonStyle::pixelMetric(
     case PM_SliderControlThickness:
         return sliderHandleSize;
     case PM_SliderThickness:
-        return sliderHandleSize + 4;
+        return sliderHandleSize + 2 * sliderFocusMargin;
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
         return indicatorSize;
@@ -174,9 +174,11 @@ QSize EonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
 {
     // Fusion gives a long label a few pixels of room; the text keeps clear
     // of the rounded edge.
+    // Round the panel, room for the focus ring (see paintPushPanel).
     if (type == CT_PushButton && qstyleoption_cast<const QStyleOptionButton*>(option)) {
-        return { contents.width() + 2 * pushButtonPadding,
-            std::max(contents.height() + 8, pushButtonMinimumHeight) };
+        const int ringRoom = 2 * (focusRingOutset - 1);
+        return { contents.width() + 2 * pushButtonPadding + ringRoom,
+            std::max(contents.height() + 8, pushButtonMinimumHeight) + ringRoom };
     }
     return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }
@@ -234,14 +236,30 @@ void EonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         }
         if (option->state & State_KeyboardFocusChange) {
             // A push button drawn by a style sheet asks for a ring round its
-            // label; it goes round the button, as on the ones drawn here.
+            // label; it goes round the button, as on the ones drawn here. A
+            // check box or a radio button (a segment of a choice) is ringed
+            // whole, indicator and label.
             if (qobject_cast<const QPushButton*>(widget)) {
                 paintFocusRing(painter, widget->rect(), buttonFocusRingRadius);
+            } else if (qobject_cast<const QAbstractButton*>(widget)) {
+                paintFocusRing(painter, widget->rect(), eon::controlCornerRadius);
             } else {
                 paintFocusRing(painter, option->rect, 4);
             }
         }
         return;
+    case PE_FrameLineEdit:
+        // A text field shows its focus in the one ring colour, not the
+        // accent the stock frame would take from the palette.
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+            frame && (frame->state & State_HasFocus)) {
+            QStyleOptionFrame copy = *frame;
+            copy.state &= ~State_HasFocus;
+            QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+            paintFocusRing(painter, option->rect, eon::controlCornerRadius);
+            return;
+        }
+        break;
     case PE_PanelButtonCommand:
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
             paintPushPanel(painter, button, widget);

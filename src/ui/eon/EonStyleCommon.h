@@ -15,8 +15,6 @@ namespace kivo::eonstyle {
 
 inline constexpr double disabledOpacity = 0.4;
 inline constexpr double buttonCornerRadius = eon::controlCornerRadius;
-// The ring sits just outside the button's rounded panel.
-inline constexpr double buttonFocusRingRadius = buttonCornerRadius + 1;
 
 bool isEnabled(const QStyleOption* option);
 bool showsKeyboardFocus(const QStyleOption* option);
@@ -32,6 +30,12 @@ QColor menuEdge();
 // dark band keeps it apart from an amber fill or the control's outline.
 inline constexpr double focusRingWidth = 2;
 inline constexpr double focusRingGap = 1.5;
+// Room a control leaves round its shape for the ring and its band, so the
+// ring is drawn clear of the control's edge rather than over it, and the
+// control keeps its size when it takes the focus.
+inline constexpr int focusRingOutset = 4;
+inline constexpr double buttonFocusRingRadius = buttonCornerRadius + focusRingOutset;
+inline constexpr int sliderFocusMargin = focusRingOutset;
 QColor focusRingColour();
 QColor focusRingGapColour();
 void paintFocusRing(QPainter* painter, const QRectF& rect, double radius);

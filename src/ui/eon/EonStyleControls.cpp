@@ -100,7 +100,8 @@ void paintPushPanel(QPainter* painter, const QStyleOptionButton* button, const Q
     if (sunken) {
         fill = fill.darker(125);
     }
-    const QRectF panel = QRectF(button->rect).adjusted(1, 1, -1, -1);
+    const double inset = focusRingOutset;
+    const QRectF panel = QRectF(button->rect).adjusted(inset, inset, -inset, -inset);
     painter->setPen(prominent ? QPen(Qt::NoPen) : QPen(menuEdge(), 1));
     painter->setBrush(fill);
     painter->drawRoundedRect(

@@ -68,12 +68,16 @@ void paintScrollBar(QPainter* painter, const QStyleOptionSlider* bar)
 
 QRect sliderPart(const QStyleOptionSlider* slider, QStyle::SubControl part)
 {
-    const QRect& r = slider->rect;
+    // The handle travels short of the ends by its focus ring's width, so the
+    // ring round it is whole at the minimum and the maximum too.
+    const bool horizontal = slider->orientation == Qt::Horizontal;
+    const int margin = sliderFocusMargin;
+    const QRect r = horizontal ? slider->rect.adjusted(margin, 0, -margin, 0)
+                               : slider->rect.adjusted(0, margin, 0, -margin);
     if (part != QStyle::SC_SliderHandle) {
         return r;
     }
     const int side = EonStyle::sliderHandleSize;
-    const bool horizontal = slider->orientation == Qt::Horizontal;
     const int travel = std::max(0, (horizontal ? r.width() : r.height()) - side);
     const int position = QStyle::sliderPositionFromValue(slider->minimum, slider->maximum,
         slider->sliderPosition, travel, horizontal ? slider->upsideDown : !slider->upsideDown);
@@ -90,7 +94,7 @@ void paintSlider(QPainter* painter, const QStyleOptionSlider* slider)
         painter->setOpacity(disabledOpacity);
     }
     const QRectF handle = sliderPart(slider, QStyle::SC_SliderHandle);
-    const QRectF r = slider->rect;
+    const QRectF r = sliderPart(slider, QStyle::SC_SliderGroove);
     const bool horizontal = slider->orientation == Qt::Horizontal;
     const double thickness = EonStyle::sliderGrooveThickness;
     const double half = EonStyle::sliderHandleSize / 2.0;
@@ -121,7 +125,8 @@ void paintSlider(QPainter* painter, const QStyleOptionSlider* slider)
     painter->drawEllipse(handle.adjusted(0.5, 0.5, -0.5, -0.5));
     painter->restore();
     if (showsKeyboardFocus(slider)) {
-        paintFocusRing(painter, handle.adjusted(-3, -3, 3, 3), half + 3);
+        const double m = sliderFocusMargin;
+        paintFocusRing(painter, handle.adjusted(-m, -m, m, m), half + m);
     }
 }
 

@@ -69,6 +69,7 @@ public:
         setAccessibleName(u"Settings"_s);
         setFixedHeight(38);
         setCursor(Qt::PointingHandCursor);
+        setFocusRingRadius(eon::tileCornerRadius);
     }
 
 protected:

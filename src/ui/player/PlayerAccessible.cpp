@@ -1,5 +1,6 @@
 #include "ui/player/PlayerAccessible.h"
 
+#include "ui/eon/EonIconButton.h"
 #include "ui/player/CompactWaveformSeekView.h"
 #include "ui/player/WaveformSeekGeometry.h"
 
@@ -60,12 +61,60 @@ public:
     }
 };
 
+// An icon button; shuffle, repeat and the hearts, which turn something on
+// or off, are check boxes to a screen reader, checked while on. Qt's own
+// button interface would toggle such a button's checked state behind the
+// engine's back; here a toggle (or a press) clicks, as Space does. Asked
+// afresh each time: a button may become an on/off one after it was first met.
+class IconButtonAccessible : public QAccessibleWidget {
+public:
+    explicit IconButtonAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QAccessible::Role role() const override
+    {
+        return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = button()->isCheckable();
+        state.checked = button()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        const QStringList own = button()->isCheckable()
+            ? QStringList { toggleAction(), pressAction() }
+            : QStringList { pressAction() };
+        return own + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == toggleAction() || actionName == pressAction()) {
+            button()->click();
+        } else {
+            QAccessibleWidget::doAction(actionName);
+        }
+    }
+};
+
 } // namespace
 
 QAccessibleInterface* playerAccessible(const QString&, QObject* object)
 {
     if (auto* bar = qobject_cast<CompactWaveformSeekView*>(object)) {
         return new WaveformAccessible(bar);
+    }
+    if (auto* button = qobject_cast<EonIconButton*>(object)) {
+        return new IconButtonAccessible(button);
     }
     return nullptr;
 }

@@ -11,6 +11,8 @@ PlayerRepeatButton::PlayerRepeatButton(QueueEngine& queue, QWidget* parent)
     , m_queue(queue)
 {
     setObjectName(u"player.repeat"_s);
+    // Checked while it repeats; its name says which of the three it is.
+    setTogglesState(true);
     connect(this, &QAbstractButton::clicked, this,
         [this] { PlayerTransportState::cycleRepeat(m_queue); });
 }

@@ -99,6 +99,7 @@ PlayerTransportControls::PlayerTransportControls(
     row->setSpacing(14);
     m_shuffle = new EonIconButton(u"shuffle"_s, 30, false, u"Shuffle"_s, this);
     m_shuffle->setObjectName(u"player.shuffle"_s);
+    m_shuffle->setTogglesState(true);
     m_previous = new EonIconButton(u"backward.fill"_s, 32, false, u"Previous track"_s, this);
     m_previous->setObjectName(u"player.previous"_s);
     m_previous->setToolTip(u"Previous track"_s);

@@ -52,24 +52,31 @@ std::optional<QueueListModel::Row> QueueListModel::rowAt(int row) const
         { std::pair(Section::nowPlaying, qsizetype(m_hasCurrent ? 1 : 0)),
             std::pair(Section::upcoming, m_upcomingCount),
             std::pair(Section::history, m_historyCount) }) {
-        if (count == 0) {
-            continue;
+        if (row < first + count) {
+            return Row { section, row - first };
         }
-        if (row == first) {
-            return Row { true, section, 0 };
-        }
-        if (row <= first + count) {
-            return Row { false, section, row - first - 1 };
-        }
-        first += count + 1;
+        first += count;
     }
     return std::nullopt;
 }
 
-bool QueueListModel::isHeader(int row) const
+bool QueueListModel::startsSection(int row) const
 {
     const std::optional<Row> found = rowAt(row);
-    return found && found->header;
+    return found && found->position == 0;
+}
+
+QString QueueListModel::sectionTitle(Section section)
+{
+    switch (section) {
+    case Section::nowPlaying:
+        return u"NOW PLAYING"_s;
+    case Section::upcoming:
+        return u"UPCOMING"_s;
+    case Section::history:
+        break;
+    }
+    return u"HISTORY"_s;
 }
 
 Track QueueListModel::trackAt(const Row& row) const
@@ -90,8 +97,7 @@ int QueueListModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid()) {
         return 0;
     }
-    const auto rows = [](qsizetype count) { return count > 0 ? count + 1 : 0; };
-    return int(rows(m_hasCurrent ? 1 : 0) + rows(m_upcomingCount) + rows(m_historyCount));
+    return int((m_hasCurrent ? 1 : 0) + m_upcomingCount + m_historyCount);
 }
 
 QVariant QueueListModel::data(const QModelIndex& index, int role) const
@@ -101,38 +107,35 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const
     }
     const Row row = *rowAt(index.row());
     switch (role) {
-    case IsHeaderRole:
-        return row.header;
+    case SectionTitleRole:
+        return row.position == 0 ? QVariant(sectionTitle(row.section)) : QVariant();
     case SectionRole:
         return int(row.section);
     case PositionRole:
-        return row.header ? QVariant() : QVariant(row.position);
+        return QVariant(row.position);
     case IsCurrentRole:
-        return !row.header && row.section == Section::nowPlaying;
+        return row.section == Section::nowPlaying;
     default:
         break;
     }
-    if (row.header) {
-        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
-            return {};
-        }
-        switch (row.section) {
-        case Section::nowPlaying:
-            return u"NOW PLAYING"_s;
-        case Section::upcoming:
-            return u"UPCOMING"_s;
-        case Section::history:
-            break;
-        }
-        return u"HISTORY"_s;
-    }
     const Track track = trackAt(row);
+    const QString artist
+        = track.artist && !track.artist->isEmpty() ? *track.artist : u"Unknown Artist"_s;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return track.title;
+    // Heard as the row shows it; the playing row says so, the others which
+    // section they are in.
+    case Qt::AccessibleTextRole:
+        return row.section == Section::nowPlaying
+            ? u"Now playing: %1, %2"_s.arg(track.title, artist)
+            : u"%1, %2"_s.arg(track.title, artist);
+    case Qt::AccessibleDescriptionRole:
+        return row.section == Section::upcoming ? u"Upcoming"_s
+            : row.section == Section::history   ? u"History"_s
+                                                : QVariant();
     case ArtistRole:
-        return track.artist && !track.artist->isEmpty() ? *track.artist : u"Unknown Artist"_s;
+        return artist;
     case DurationTextRole:
         return formatTime(track.duration);
     case ThumbnailRole: {
@@ -149,17 +152,13 @@ Qt::ItemFlags QueueListModel::flags(const QModelIndex& index) const
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
-    const std::optional<Row> row = rowAt(index.row());
-    if (!row || row->header) {
-        return Qt::ItemIsEnabled;
-    }
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 std::optional<Track> QueueListModel::track(int row) const
 {
     const std::optional<Row> found = rowAt(row);
-    if (!found || found->header) {
+    if (!found) {
         return std::nullopt;
     }
     return trackAt(*found);
@@ -174,7 +173,7 @@ std::optional<QueueListModel::Section> QueueListModel::section(int row) const
 std::optional<qsizetype> QueueListModel::position(int row) const
 {
     const std::optional<Row> found = rowAt(row);
-    if (!found || found->header) {
+    if (!found) {
         return std::nullopt;
     }
     return found->position;
@@ -182,7 +181,7 @@ std::optional<qsizetype> QueueListModel::position(int row) const
 
 int QueueListModel::firstUpcomingRow() const
 {
-    return m_upcomingCount > 0 ? (m_hasCurrent ? 2 : 0) + 1 : -1;
+    return m_upcomingCount > 0 ? (m_hasCurrent ? 1 : 0) : -1;
 }
 
 void QueueListModel::tap(int row)

@@ -10,15 +10,17 @@
 
 namespace kivo {
 
-// The queue panel's list: section headers and songs, one row per position of
-// the queue engine's lists, never per song id (a song may be listed twice).
-// Every action goes through the queue engine; the list follows its signals.
+// The queue panel's list: one row per position of the queue engine's lists,
+// never per song id (a song may be listed twice). Rows are songs only, so a
+// screen reader counts the songs; the first row of each section carries the
+// section's title, which the panel draws above it. Every action goes through
+// the queue engine; the list follows its signals.
 class QueueListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum class Section { nowPlaying, upcoming, history };
     enum Role {
-        IsHeaderRole = Qt::UserRole + 1,
+        SectionTitleRole = Qt::UserRole + 1, // on a section's first row only
         SectionRole, // Section as int
         PositionRole, // index into the section's list
         IsCurrentRole,
@@ -35,18 +37,22 @@ public:
 
     bool isEmpty() const { return rowCount() == 0; }
     bool hasUpcoming() const { return m_upcomingCount > 0; }
-    // The song of a song row; nothing for a header.
+    qsizetype upcomingCount() const { return m_upcomingCount; }
+    // The song of a row.
     std::optional<Track> track(int row) const;
     std::optional<Section> section(int row) const;
-    // Whether the row is a section header: what the panel's layout asks of
-    // every row, without the item data's checks and conversions.
-    bool isHeader(int row) const;
+    // Whether the row opens its section (and shows its title): what the
+    // panel's layout asks of every row, without the item data's checks.
+    bool startsSection(int row) const;
     std::optional<qsizetype> position(int row) const;
-    // The table rows of UPCOMING start here (after its header); -1 when none.
+    // The rows of UPCOMING start here; -1 when none.
     int firstUpcomingRow() const;
+    // The row of an upcoming position.
+    int upcomingRow(qsizetype position) const { return firstUpcomingRow() + int(position); }
+    static QString sectionTitle(Section section);
 
     // Plays the row's song: from its first upcoming position when it is
-    // upcoming, else alone. The NOW PLAYING row and headers do nothing.
+    // upcoming, else alone. The NOW PLAYING row does nothing.
     void tap(int row);
     // Moves the upcoming songs at `sources` to stand together before
     // `destination` (counted before the move). The final order is computed
@@ -67,7 +73,6 @@ Q_SIGNALS:
 
 private:
     struct Row {
-        bool header = false;
         Section section = Section::nowPlaying;
         qsizetype position = 0;
     };

@@ -1,11 +1,15 @@
 #include "ui/player/QueueView.h"
 
+#include "ui/eon/EonFocusRing.h"
+#include "ui/eon/EonFocusRingOverlay.h"
 #include "ui/eon/EonFonts.h"
 #include "ui/eon/EonMetrics.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonPlainLabel.h"
+#include "ui/eon/KeyModifiers.h"
 #include "ui/eon/Symbols.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,10 +33,13 @@ namespace {
 
 // Between the window's headlines and its titles: the panel is narrow.
 constexpr int headerTextSize = 16;
+// A song row, and the band above a section's first song with its title.
+constexpr int songRowHeight = 48;
+constexpr int sectionTitleHeight = 24;
 
 using Section = QueueListModel::Section;
 
-// Draws section headers and song rows.
+// Draws song rows, and a section's title above its first song.
 class QueueRowDelegate : public QStyledItemDelegate {
 public:
     QueueRowDelegate(const QueueListModel& model, QObject* parent)
@@ -44,7 +51,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         // Asked of every row of a new queue, 200,000 of them for a library.
-        return { 0, m_model.isHeader(index.row()) ? 24 : 48 };
+        return { 0, songRowHeight + (m_model.startsSection(index.row()) ? sectionTitleHeight : 0) };
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -52,26 +59,38 @@ public:
     {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF row = QRectF(option.rect).adjusted(20, 0, -20, 0);
-        if (index.data(QueueListModel::IsHeaderRole).toBool()) {
+        QRect song = option.rect;
+        if (const QVariant title = index.data(QueueListModel::SectionTitleRole); title.isValid()) {
+            const QRect band(song.topLeft(), QSize(song.width(), sectionTitleHeight));
+            song.setTop(band.bottom() + 1);
             QFont font = eonFont(eon::textCaption, QFont::DemiBold);
             font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
             painter->setFont(font);
             painter->setPen(eonTextTertiary());
-            painter->drawText(row.adjusted(0, 4, 0, -4), Qt::AlignLeft | Qt::AlignBottom,
-                index.data().toString());
-            painter->restore();
-            return;
+            painter->drawText(QRectF(band).adjusted(20, 4, -20, -4),
+                Qt::AlignLeft | Qt::AlignBottom, title.toString());
         }
+        const QRectF row = QRectF(song).adjusted(20, 0, -20, 0);
         const auto section = Section(index.data(QueueListModel::SectionRole).toInt());
         const bool current = index.data(QueueListModel::IsCurrentRole).toBool();
         if (section == Section::history) {
             painter->setOpacity(0.5);
         }
         if (option.state & QStyle::State_Selected) {
-            painter->fillRect(option.rect, eonAccentWash());
+            painter->fillRect(song, eonAccentWash());
         } else if (option.state & QStyle::State_MouseOver) {
-            painter->fillRect(option.rect, eonWithOpacity(eonSurfaceRaised(), 0.6));
+            painter->fillRect(song, eonWithOpacity(eonSurfaceRaised(), 0.6));
+        }
+        // The row the keys are on, while they are on the list.
+        if ((option.state & QStyle::State_HasFocus) && option.widget
+            && EonFocusRing::isShown(*option.widget)) {
+            painter->save();
+            painter->setOpacity(1);
+            painter->setPen(QPen(EonFocusRing::colour(), 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(song).adjusted(8, 2, -8, -2), eon::controlCornerRadius,
+                eon::controlCornerRadius);
+            painter->restore();
         }
         const QRectF thumb(row.left(), row.center().y() - 18, 36, 36);
         QPainterPath clip;
@@ -128,8 +147,11 @@ private:
     const QueueListModel& m_model;
 };
 
+} // namespace
+
 // Tells the panel when the rows it shows may have changed: after every
-// layout (a new queue, a resize) and every scroll.
+// layout (a new queue, a resize) and every scroll. Draws where a dragged
+// song would land.
 class QueueRowsView : public QListView {
 public:
     QueueRowsView(std::function<void()> shownRowsMayChange, QWidget* parent)
@@ -138,7 +160,54 @@ public:
     {
     }
 
+    void setDropLine(std::optional<int> y)
+    {
+        if (y != m_dropLine) {
+            m_dropLine = y;
+            viewport()->update();
+        }
+    }
+    std::optional<int> dropLine() const { return m_dropLine; }
+
 protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        // The focus lands on a song (the first, when the keys were on none),
+        // and a screen reader hears that song after the list.
+        if (!currentIndex().isValid() && model()->rowCount() > 0) {
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        QListView::focusInEvent(event);
+        // After the list's own focus event, which would otherwise follow the
+        // song's and leave a screen reader on the list alone.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus() && QAccessible::isActive() && currentIndex().isValid()) {
+                    QAccessibleEvent focus(this, QAccessible::Focus);
+                    focus.setChild(currentIndex().row());
+                    QAccessible::updateAccessibility(&focus);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QListView::paintEvent(event);
+        if (!m_dropLine) {
+            return;
+        }
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double radius = 3;
+        const QPointF start(20 + radius, *m_dropLine);
+        const QPointF end(viewport()->width() - 20, *m_dropLine);
+        painter.setPen(QPen(eonAccent(), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(start, end);
+        painter.setBrush(eonSurface());
+        painter.drawEllipse(start - QPointF(radius, 0), radius, radius);
+    }
     void updateGeometries() override
     {
         QListView::updateGeometries();
@@ -152,9 +221,8 @@ protected:
 
 private:
     std::function<void()> m_shownRowsMayChange;
+    std::optional<int> m_dropLine;
 };
-
-} // namespace
 
 QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     : QWidget(parent)
@@ -167,7 +235,8 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 14, 20, 14);
+    // The Clear button's padding makes up the right margin's last 10 points.
+    header->setContentsMargins(20, 10, 10, 10);
     header->addWidget(
         eonPlainLabel(u"Queue"_s, eonFont(headerTextSize, QFont::Bold), eonTextPrimary(), this));
     header->addStretch(1);
@@ -178,8 +247,10 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     clear->setFocusPolicy(Qt::TabFocus);
     clear->setCursor(Qt::PointingHandCursor);
     clear->setFont(eonFont(eon::textFootnote, QFont::DemiBold));
-    clear->setStyleSheet(u"QPushButton { border: none; color: %1; background: transparent; }"_s.arg(
-        eonTextTertiary().name(QColor::HexArgb)));
+    // The padding keeps the focus ring, drawn round the button, clear of its letters.
+    clear->setStyleSheet(
+        u"QPushButton { border: none; padding: 4px 10px; color: %1; background: transparent; }"_s
+            .arg(eonTextTertiary().name(QColor::HexArgb)));
     connect(clear, &QPushButton::clicked, m_model, &QueueListModel::clearUpcoming);
     m_clear = clear;
     header->addWidget(clear);
@@ -228,6 +299,7 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(u"QListView { background: transparent; }"_s);
+    new EonFocusRingOverlay(m_list, eon::panelCornerRadius);
     // Given last: the settings above each lay out every row again, which for
     // a library-sized queue costs tens of milliseconds apiece.
     m_list->setModel(m_model);
@@ -239,7 +311,7 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     connect(m_list, &QListView::clicked, this,
         [this](const QModelIndex& index) { m_model->tap(index.row()); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        const QModelIndex index = m_list->indexAt(point);
+        const QModelIndex index = songAt(point);
         if (m_model->section(index.row()) != Section::upcoming || !m_model->position(index.row())) {
             return;
         }
@@ -254,6 +326,16 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &QueueView::updateContent);
     updateContent();
     loadShownThumbnailsSoon();
+}
+
+QListView& QueueView::list() const
+{
+    return *m_list;
+}
+
+std::optional<int> QueueView::dropLineY() const
+{
+    return m_list->dropLine();
 }
 
 QWidget& QueueView::clearButton() const
@@ -337,43 +419,134 @@ void QueueView::removeSelected()
             positions.append(*m_model->position(index.row()));
         }
     }
+    if (positions.isEmpty()) {
+        return;
+    }
+    const int row = m_list->currentIndex().row();
     m_model->removeUpcoming(positions);
+    // The keys stay on the list: on the song that took the removed one's
+    // place, or the one before it at the end.
+    const int rows = m_model->rowCount();
+    if (rows > 0) {
+        const int first = m_model->firstUpcomingRow();
+        int next = std::min(row, rows - 1);
+        if (first < 0 || m_model->section(next) != Section::upcoming) {
+            next = first >= 0 ? first + int(m_model->upcomingCount()) - 1 : std::max(row - 1, 0);
+        }
+        markRow(std::min(next, rows - 1));
+    }
+}
+
+void QueueView::markRow(int row)
+{
+    const QModelIndex index = m_model->index(row);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_list->scrollTo(index);
+}
+
+void QueueView::moveCurrent(int step)
+{
+    const int row = m_list->currentIndex().row();
+    const std::optional<qsizetype> position = m_model->position(row);
+    if (m_model->section(row) != Section::upcoming || !position) {
+        return;
+    }
+    const qsizetype to = *position + step;
+    if (to < 0 || to >= m_model->upcomingCount()) {
+        return;
+    }
+    // The same move a drag makes: the destination counts the song itself.
+    m_model->moveUpcoming({ *position }, step < 0 ? to : to + 1);
+    markRow(m_model->upcomingRow(to));
+}
+
+QModelIndex QueueView::songAt(const QPoint& point) const
+{
+    // The section title above a section's first song is not the song.
+    const QModelIndex index = m_list->indexAt(point);
+    if (index.isValid() && m_model->startsSection(index.row())
+        && point.y() < m_list->visualRect(index).top() + sectionTitleHeight) {
+        return {};
+    }
+    return index;
+}
+
+std::optional<QueueView::Drop> QueueView::dropAt(const QPoint& point) const
+{
+    const QModelIndex target = m_list->indexAt(point);
+    if (!target.isValid() || target.row() == m_dragRow
+        || m_model->section(target.row()) != Section::upcoming
+        || !m_model->position(target.row())) {
+        return std::nullopt;
+    }
+    QRect rect = m_list->visualRect(target);
+    if (m_model->startsSection(target.row())) {
+        rect.setTop(rect.top() + sectionTitleHeight);
+    }
+    // The half of the row the point is in says before or after it.
+    const bool after = point.y() > rect.center().y();
+    return Drop { *m_model->position(target.row()) + (after ? 1 : 0),
+        after ? rect.bottom() + 1 : rect.top() };
 }
 
 bool QueueView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+    if (watched == m_list
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        const Qt::KeyboardModifiers modifiers = keyEvent->modifiers() & keys::anyModifier;
+        const bool remove
+            = modifiers == Qt::NoModifier && (key == Qt::Key_Delete || key == Qt::Key_Backspace);
+        // Alt with Up or Down moves the song the keys are on, as list editors do.
+        const bool move = modifiers == keys::option && (key == Qt::Key_Up || key == Qt::Key_Down);
+        const bool play = modifiers == Qt::NoModifier
+            && (key == Qt::Key_Return || key == Qt::Key_Enter) && m_list->currentIndex().isValid();
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (remove || move || play) {
+                event->accept();
+                return true;
+            }
+        } else if (remove) {
             removeSelected();
             return true;
-        }
-        // Return plays the row the keys are on, as a click does.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_list->currentIndex().isValid()) {
+        } else if (move) {
+            moveCurrent(key == Qt::Key_Up ? -1 : 1);
+            return true;
+        } else if (play) {
+            // Return plays the row the keys are on, as a click does.
             m_model->tap(m_list->currentIndex().row());
             return true;
         }
     }
     if (watched == m_list->viewport()) {
-        // A drag within UPCOMING moves one song; the drop point's half of a
-        // row says whether it lands before or after that row.
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const int row = m_list->indexAt(mouse->position().toPoint()).row();
+        // A drag within UPCOMING moves one song; a line shows where it lands.
+        if (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick) {
+            const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const QModelIndex index = songAt(point);
+            if (!index.isValid()) {
+                return true; // a section's title: nothing to press
+            }
+            const int row = index.row();
             m_dragRow
                 = m_model->section(row) == Section::upcoming && m_model->position(row) ? row : -1;
+        } else if (event->type() == QEvent::MouseMove && m_dragRow >= 0) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const std::optional<Drop> drop = (mouse->buttons() & Qt::LeftButton)
+                ? dropAt(mouse->position().toPoint())
+                : std::nullopt;
+            m_list->setDropLine(drop ? std::optional(drop->lineY) : std::nullopt);
+            // The dragged song stays the selected one.
+            return mouse->buttons() & Qt::LeftButton;
         } else if (event->type() == QEvent::MouseButtonRelease && m_dragRow >= 0) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QModelIndex target = m_list->indexAt(mouse->position().toPoint());
+            const std::optional<Drop> drop = dropAt(mouse->position().toPoint());
             const int from = m_dragRow;
             m_dragRow = -1;
-            if (target.isValid() && target.row() != from
-                && m_model->section(target.row()) == Section::upcoming
-                && m_model->position(target.row())) {
-                const QRect rect = m_list->visualRect(target);
-                const qsizetype destination = *m_model->position(target.row())
-                    + (mouse->position().y() > rect.center().y() ? 1 : 0);
-                m_model->moveUpcoming({ *m_model->position(from) }, destination);
+            m_list->setDropLine(std::nullopt);
+            if (drop) {
+                m_model->moveUpcoming({ *m_model->position(from) }, drop->destination);
                 return true;
             }
         }

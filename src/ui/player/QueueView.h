@@ -12,19 +12,22 @@ class QStackedLayout;
 namespace kivo {
 
 class EonSymbolButton;
+class QueueRowsView;
 
 // The queue panel: NOW PLAYING, UPCOMING and HISTORY with thumbnails. A click
-// plays a row; UPCOMING rows are dragged to move and removed with Delete or
-// their "Remove" action. Everything goes through the queue engine. Thumbnails
-// load for the rows in view.
+// or Return plays a row; UPCOMING rows are dragged (or moved with Alt+Up and
+// Alt+Down) to move and removed with Delete or their "Remove" action. Everything goes through the
+// queue engine. Thumbnails load for the rows in view.
 class QueueView : public QWidget {
     Q_OBJECT
 public:
     QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent = nullptr);
 
     QueueListModel& model() const { return *m_model; }
-    QListView& list() const { return *m_list; }
+    QListView& list() const;
     QWidget& clearButton() const;
+    // Where the line that shows a dragged song's landing place runs, while it shows.
+    std::optional<int> dropLineY() const;
     bool showsEmptyState() const;
 
 protected:
@@ -39,11 +42,24 @@ private:
     void loadShownThumbnails();
     QCoro::Task<> loadThumbnail(QUuid id, quint64 generation, Track track);
     void removeSelected();
+    // Makes the row current and selected, as the arrow keys would.
+    void markRow(int row);
+    // Moves the current upcoming song one place up (-1) or down (1).
+    void moveCurrent(int step);
+    // The row under a point of the list, not counting a section's title.
+    QModelIndex songAt(const QPoint& point) const;
+    // Where a dragged song dropped at a point lands: the upcoming position it
+    // goes before and the height of the line that shows it.
+    struct Drop {
+        qsizetype destination;
+        int lineY;
+    };
+    std::optional<Drop> dropAt(const QPoint& point) const;
     void updateContent();
 
     ArtworkCache& m_artwork;
     QueueListModel* m_model;
-    QListView* m_list;
+    QueueRowsView* m_list;
     QStackedLayout* m_stack;
     QWidget* m_clear;
     // Newest load per song id: an older load finishing late is dropped.

@@ -52,6 +52,8 @@ TrackFavoriteButton::TrackFavoriteButton(LibraryEngine& library, int size, QWidg
     , m_spinner(new Spinner(this))
 {
     setFixedSize(size, size);
+    // Checked while the song is a favourite.
+    m_button->setTogglesState(true);
     m_spinner->setGeometry(rect());
     m_spinner->hide();
     connect(m_button, &QAbstractButton::clicked, m_state, &TrackFavoriteState::toggle);
@@ -79,7 +81,9 @@ void TrackFavoriteButton::refresh()
     m_button->setAccessibilityLabel(m_state->label());
     m_button->setToolTip(m_state->label());
     const bool saving = m_state->isSaving();
-    setEnabled(!saving && m_state->currentTrack().has_value());
+    // Not disabled while saving (the state ignores a press then): a disabled
+    // button would hand the keyboard focus away from under the user.
+    setEnabled(m_state->currentTrack().has_value());
     m_spinner->setVisible(saving);
     if (saving) {
         m_spinner->raise();

@@ -316,16 +316,20 @@ TEST_F(BarFixture, QueueRowsAreMovedAndRemovedByPosition)
     queue.historyList = { h };
     QueueListModel model(queue);
     const auto tester = test::checkModel(&model);
+    // Songs only, so a screen reader counts the songs; a section's first row
+    // carries its title.
     QStringList rows;
     for (int row = 0; row < model.rowCount(); ++row) {
-        rows << model.index(row).data().toString();
+        const QString title = model.index(row).data(QueueListModel::SectionTitleRole).toString();
+        rows << (title.isEmpty() ? QString() : title + u": "_s)
+                + model.index(row).data().toString();
     }
-    EXPECT_EQ(rows.join(u','), u"NOW PLAYING,Now,UPCOMING,A,B,A,C,D,HISTORY,H");
-    EXPECT_EQ(model.index(1).data(QueueListModel::ArtistRole).toString(), u"Unknown Artist");
+    EXPECT_EQ(rows.join(u','), u"NOW PLAYING: Now,UPCOMING: A,B,A,C,D,HISTORY: H");
+    EXPECT_EQ(model.index(0).data(QueueListModel::ArtistRole).toString(), u"Unknown Artist");
 
-    model.tap(1); // the NOW PLAYING row does nothing
-    model.tap(5); // the second A starts from the first occurrence
-    model.tap(9); // a history song not upcoming plays alone
+    model.tap(0); // the NOW PLAYING row does nothing
+    model.tap(3); // the second A starts from the first occurrence
+    model.tap(6); // a history song not upcoming plays alone
     EXPECT_EQ(queue.calls, (QStringList { u"playNow@0"_s, u"playNow@0"_s }));
     ASSERT_EQ(queue.plays.size(), 2);
     EXPECT_EQ(joinedTitles(queue.plays[0].first), u"A B A C D");

@@ -128,10 +128,16 @@ TEST(TrackFavoriteButton, SpinsWhileSavingAndAlertsWithTheTextAsIs)
     button.button()->click();
     EXPECT_EQ(button.button()->symbolName(), u"heart.fill"_s);
     EXPECT_TRUE(button.isSpinnerVisible());
-    EXPECT_FALSE(button.isEnabled());
+    EXPECT_TRUE(button.button()->isChecked());
+    // It keeps the keyboard focus while it saves; a second press waits for the first.
+    EXPECT_TRUE(button.isEnabled());
+    const auto writes = library.calls.size();
+    button.button()->click();
+    EXPECT_EQ(library.calls.size(), writes);
     library.hold = false;
     ASSERT_TRUE(settleUntil([&] { return button.alert() != nullptr; }));
     EXPECT_EQ(button.button()->symbolName(), u"heart"_s);
+    EXPECT_FALSE(button.button()->isChecked());
     EXPECT_FALSE(button.isSpinnerVisible());
     EonAlert* alert = button.alert();
     EXPECT_EQ(alert->windowTitle(), u"Favorite Could Not Be Updated"_s);

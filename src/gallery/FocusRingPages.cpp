@@ -1,0 +1,64 @@
+// Pages of the focus ring on each kind of control, one control focused per
+// page (a window has one focus), beside the same control without it.
+#include "Gallery.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivo::gallery {
+
+namespace {
+
+Page ringPage(const QString& name, const QString& what, std::function<QWidget*()> make)
+{
+    return { name, { 520, 120 }, [what, make] {
+                auto stage = std::make_unique<Stage>(2);
+                QWidget* focused = make();
+                stage->add(what + u", reached by Tab"_s, focused);
+                stage->add(what + u", no focus"_s, make());
+                // The focus comes once the page shows in its window.
+                QTimer::singleShot(80, focused, [focused] {
+                    QApplication::setActiveWindow(focused->window());
+                    focused->clearFocus();
+                    focused->setFocus(Qt::TabFocusReason);
+                });
+                return stage;
+            } };
+}
+
+} // namespace
+
+void addFocusRingPages(QList<Page>& pages)
+{
+    pages.append(ringPage(u"eon-focus-ring-push"_s, u"Push button"_s,
+        [] { return new QPushButton(u"Add Songs"_s); }));
+    pages.append(ringPage(u"eon-focus-ring-field"_s, u"Text field"_s, [] {
+        auto* field = new QLineEdit(u"Road trip"_s);
+        field->setFixedWidth(180);
+        return field;
+    }));
+    pages.append(ringPage(u"eon-focus-ring-slider-full"_s, u"Slider at 100 %"_s, [] {
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setFixedWidth(120);
+        slider->setValue(slider->maximum());
+        return slider;
+    }));
+    pages.append(ringPage(u"eon-focus-ring-slider-empty"_s, u"Slider at 0 %"_s, [] {
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setFixedWidth(120);
+        return slider;
+    }));
+    pages.append(ringPage(u"eon-focus-ring-radio"_s, u"Choice"_s, [] {
+        auto* choice = new QRadioButton(u"Normal"_s);
+        choice->setChecked(true);
+        return choice;
+    }));
+}
+
+} // namespace kivo::gallery
