@@ -80,11 +80,26 @@ void AccessibilityBusEvents::sendSelectionChanged(QAccessibleInterface* object)
         });
 }
 
+namespace {
+
+// "object:property-change:<property>" carrying the object's new `text`.
+void sendTextChanged(QAccessibleInterface* object, const QString& property, QAccessible::Text text)
+{
+    const QString value = object ? object->text(text) : QString();
+    sendObjectEvent(object, u"PropertyChange"_s, property,
+        [&value](const QString&, const QString&) { return QVariant(value); });
+}
+
+} // namespace
+
 void AccessibilityBusEvents::sendDescriptionChanged(QAccessibleInterface* object)
 {
-    const QString description = object ? object->text(QAccessible::Description) : QString();
-    sendObjectEvent(object, u"PropertyChange"_s, u"accessible-description"_s,
-        [&description](const QString&, const QString&) { return QVariant(description); });
+    sendTextChanged(object, u"accessible-description"_s, QAccessible::Description);
+}
+
+void AccessibilityBusEvents::sendNameChanged(QAccessibleInterface* object)
+{
+    sendTextChanged(object, u"accessible-name"_s, QAccessible::Name);
 }
 
 } // namespace kivo

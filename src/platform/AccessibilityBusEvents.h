@@ -17,6 +17,9 @@ struct AccessibilityBusEvents {
     // its new description, which a screen reader speaks for the focused
     // object (the bridge sends the object's path in its place).
     static void sendDescriptionChanged(QAccessibleInterface* object);
+    // "object:property-change:accessible-name" likewise, carrying the new
+    // name (a control whose name tells its state, such as Repeat's mode).
+    static void sendNameChanged(QAccessibleInterface* object);
 };
 
 } // namespace kivo

@@ -1,8 +1,11 @@
 #include "ui/eon/EonIconButton.h"
 
+#include "platform/AccessibilityBusEvents.h"
+
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/Symbols.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace kivo {
@@ -67,6 +70,11 @@ void EonIconButton::updateAccessibleName()
     const QString name = m_accessibilityLabel.value_or(m_symbolName);
     if (accessibleName() != name) {
         setAccessibleName(name);
+        // The bridge's own event leaves the new name out, so a screen reader
+        // would not say it for the focused button.
+        if (hasFocus()) {
+            AccessibilityBusEvents::sendNameChanged(QAccessible::queryAccessibleInterface(this));
+        }
     }
 }
 
