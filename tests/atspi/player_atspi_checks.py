@@ -8,7 +8,7 @@ import time
 
 import pyatspi
 
-from window_atspi_test import (
+from atspi_support import (
     POLL,
     CheckFailed,
     EventLog,
