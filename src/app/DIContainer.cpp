@@ -58,8 +58,8 @@ QString unreadableStoreText(
 // which file, why, never a parser's message, and where it went.
 QString unreadableSessionText(const QString& path, const std::exception_ptr& cause, bool setAside)
 {
-    return u"The playback session file “%1” could not be read. %2 %3"_s.arg(
-        QFileInfo(path).fileName(), storefile::describeReadFailure(cause),
+    return u"The session file “%1” could not be read. %2 %3"_s.arg(QFileInfo(path).fileName(),
+        storefile::describeReadFailure(cause),
         setAside ? u"It was set aside as “%1”."_s.arg(
             TavrenDatabaseManager::setAsidePlaybackStateFileName())
                  : u"Nothing was changed."_s);

@@ -217,7 +217,7 @@ std::unique_ptr<QWidget> bannerPage()
     auto stage = std::make_unique<Stage>(1);
     const QString texts[] = {
         u"The last track is no longer available. Your library was left unchanged."_s,
-        u"Playback could not be restored: The playback session file “playback_state.json” "
+        u"Playback could not be restored: The session file “playback_state.json” "
         "could not be read. Its content is damaged. Nothing was changed, and this sentence "
         "goes on long enough to need a third line that is never shown."_s,
         u"<img src=x> & <b>not bold</b>"_s,
@@ -258,14 +258,16 @@ void addShellPages(QList<Page>& pages, Context& context)
             panels.setIsRightLocked(true);
         }));
     pages.append(windowPage(context, u"main-window-recovery-banner"_s,
-        u"Playback could not be restored: The playback session file “playback_state.json” "
-        "could not be read. Its content is damaged. Nothing was changed."_s,
+        u"Playback could not be restored: The session file “playback_state.json” "
+        "could not be read. Its content is damaged. It was set aside as "
+        "“playback_state.damaged.json”."_s,
         [](WorkspacePanelState& panels) { panels.setLeftWidth(300); }));
     // At the smallest window the banner's two lines still leave the screen's
     // title and the header's buttons whole.
     pages.append(windowPage(context, u"main-window-900-recovery-banner"_s,
-        u"Playback could not be restored: The playback session file “playback_state.json” "
-        "could not be read. Its content is damaged. Nothing was changed."_s,
+        u"Playback could not be restored: The session file “playback_state.json” "
+        "could not be read. Its content is damaged. It was set aside as "
+        "“playback_state.damaged.json”."_s,
         [](WorkspacePanelState&) {}, { 900, 650 }));
     // The window from its minimum size up, with both panels and with each
     // collapsed, over a few songs with the first one shown in the inspector.

@@ -226,8 +226,8 @@ TEST_F(DIContainerTest, SessionProblemsBecomeTheRecoveryMessage)
     {
         const auto container = boot();
         EXPECT_EQ(container->recoveryMessage(),
-            u"Playback could not be restored: The playback session file “playback_state.json” "
-            u"could not be read. Is a directory. Nothing was changed."_s);
+            u"Playback could not be restored: The session file “playback_state.json” could "
+            u"not be read. Is a directory. Nothing was changed."_s);
         EXPECT_FALSE(container->queueEngine().lastPlaybackError()); // said once, in the banner
     }
     EXPECT_TRUE(QFileInfo(path(u"data/playback_state.json"_s)).isDir());
@@ -237,7 +237,7 @@ TEST_F(DIContainerTest, SessionProblemsBecomeTheRecoveryMessage)
 TEST_F(DIContainerTest, ADamagedSessionIsToldOnceThenSetAsideAndTheNextSessionIsSaved)
 {
     const QString aside = u"data/playback_state.damaged.json"_s;
-    const QString damagedText = u"Playback could not be restored: The playback session file "
+    const QString damagedText = u"Playback could not be restored: The session file "
                                 u"“playback_state.json” could not be read. Its content is "
                                 u"damaged. It was set aside as “playback_state.damaged.json”."_s;
     const Track song = storedTrack(u"song"_s);
