@@ -80,10 +80,12 @@ for variant in $builds; do
     # to the tool, give only false reports. The tool slows those threads
     # enough that a test's real-time wait can run out on a busy machine, so a
     # test gets three tries (a failed try still prints its report in the log).
-    # The sound server test loses and regains a real output on those threads.
+    # The sound server test stays out: while its output thread is kept awake
+    # by the server's comings and goings, Qt hands each queued call over
+    # through its event queue's futex lock alone, which the tool cannot see,
+    # so every call posted to that thread reads as a race.
     select=()
-    [ "$variant" = tsan ] \
-        && select=(-R '^(Outputs/)?(Audio(Player|Engine)|SoundServer)' --repeat until-pass:3)
+    [ "$variant" = tsan ] && select=(-R '^(Outputs/)?Audio(Player|Engine)' --repeat until-pass:3)
     ctest --test-dir "build/$variant" -j "$(nproc)" --output-on-failure "${select[@]}" "$@" \
         || status=1
 done
