@@ -1,6 +1,8 @@
 // Shared GoogleTest entry point: every test binary gets a QApplication so that
 // engines, timers, coroutines and (offscreen) widgets all work.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,8 +18,17 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Halvern"));
-    QCoreApplication::setApplicationName(QStringLiteral("KIVO-VOVID-tests"));
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Halvern"));
+        QCoreApplication::setApplicationName(QStringLiteral("KIVO-VOVID-tests"));
+        result = RUN_ALL_TESTS();
+    }
+    // Every test and object of ours is gone. What the exit handlers would
+    // still tear down is Qt 6.4's sound server engine, which disconnects
+    // without its main loop's lock and now and then aborts inside the sound
+    // server's client library after every test passed.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
