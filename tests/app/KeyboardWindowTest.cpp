@@ -354,6 +354,8 @@ TEST_F(KeyboardWindowTest, TheHeaderSortsMovesAndSizesColumnsFromTheKeyboard)
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->actions().first()->text(), u"Collapse Column");
+    // Opened by keys, it starts on its first item for Return and a screen reader.
+    EXPECT_EQ(menu->activeAction(), menu->actions().first());
     press(Qt::Key_Escape);
     KIVO_WAIT_TRUE(!QApplication::activePopupWidget());
 

@@ -410,6 +410,20 @@ bool EonStyle::eventFilter(QObject* watched, QEvent* event)
                 static_cast<QFocusEvent*>(event)->reason());
         }
         break;
+    case QEvent::Show:
+        // A menu the keys opened starts on its first item, as the menu bar's
+        // do, so a screen reader has an item to say and Return a choice.
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu && !menu->activeAction()
+            && menu->parentWidget()
+            && menu->parentWidget()->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            for (QAction* action : menu->actions()) {
+                if (action->isEnabled() && action->isVisible() && !action->isSeparator()) {
+                    menu->setActiveAction(action);
+                    break;
+                }
+            }
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         // Back to the mouse: the ring goes until the keyboard moves the focus again.
