@@ -1,5 +1,6 @@
 #include "ui/player/PlayerTransportControls.h"
 
+#include "platform/AccessibilityBusEvents.h"
 #include "ui/eon/EonIconButton.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/Symbols.h"
@@ -7,6 +8,7 @@
 #include "ui/player/PlayerRepeatButton.h"
 #include "ui/player/PlayerTransportState.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimerEvent>
@@ -142,6 +144,12 @@ void PlayerTransportControls::refresh()
     // A screen reader hears every name set, changed or not.
     if (m_playPause->accessibleName() != state.playPauseText) {
         m_playPause->setAccessibleName(state.playPauseText);
+        // The bridge's own event leaves the new name out: Space on a focused
+        // Play would otherwise be heard as nothing but the key.
+        if (m_playPause->hasFocus()) {
+            AccessibilityBusEvents::sendNameChanged(
+                QAccessible::queryAccessibleInterface(m_playPause));
+        }
     }
     m_next->setEnabled(state.nextEnabled);
     m_repeat->showState(state);
