@@ -406,9 +406,11 @@ TEST_F(KeyboardWindowTest, EveryControlOfTheWindowWorksFromTheKeyboardAlone)
     EXPECT_EQ(audio.playbackState(), PlaybackState::playing);
     EXPECT_EQ(audio.currentTrack()->title, u"Aria"_s);
 
-    // Shift+F10 opens the row's menu, as the Menu key does.
+    // Shift+F10 opens the row's menu, as the Menu key does, on its first item.
     press(Qt::Key_F10, Qt::ShiftModifier);
-    ASSERT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    auto* rowMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(rowMenu);
+    EXPECT_EQ(rowMenu->activeAction(), rowMenu->actions().first());
     press(Qt::Key_Escape);
     KIVO_WAIT_TRUE(!QApplication::activePopupWidget());
 

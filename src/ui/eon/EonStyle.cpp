@@ -398,6 +398,7 @@ bool EonStyle::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+        m_keysLastUsed = true;
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) {
             setAltHeld(event->type() == QEvent::KeyPress);
         }
@@ -413,9 +414,8 @@ bool EonStyle::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
         // A menu the keys opened starts on its first item, as the menu bar's
         // do, so a screen reader has an item to say and Return a choice.
-        if (auto* menu = qobject_cast<QMenu*>(watched); menu && !menu->activeAction()
-            && menu->parentWidget()
-            && menu->parentWidget()->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        if (auto* menu = qobject_cast<QMenu*>(watched);
+            menu && m_keysLastUsed && !menu->activeAction()) {
             for (QAction* action : menu->actions()) {
                 if (action->isEnabled() && action->isVisible() && !action->isSeparator()) {
                     menu->setActiveAction(action);
@@ -426,6 +426,7 @@ bool EonStyle::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        m_keysLastUsed = false;
         // Back to the mouse: the ring goes until the keyboard moves the focus again.
         if (watched->isWidgetType()) {
             noteFocusReason(static_cast<QWidget*>(watched)->window(), Qt::MouseFocusReason);

@@ -68,6 +68,7 @@ private:
     void noteFocusReason(QWidget* window, Qt::FocusReason reason);
 
     bool m_altHeld = false;
+    bool m_keysLastUsed = false; // the last press was a key's, not a mouse button's
     // The keys focused controls take first; it comes with the look so that
     // every window drawn in it behaves alike.
     EonControlKeys* m_controlKeys;
