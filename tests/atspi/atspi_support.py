@@ -154,12 +154,17 @@ def sheet_holding(app, role, name):
     return None
 
 
-def program_display(app):
+def program_environment(app, name):
+    """The value of `name` in the running program's environment."""
     with open(f"/proc/{app.get_process_id()}/environ", "rb") as environ:
         for entry in environ.read().split(b"\0"):
-            if entry.startswith(b"DISPLAY="):
-                return entry[len("DISPLAY="):].decode()
-    raise CheckFailed("the program has no DISPLAY")
+            if entry.startswith(name.encode() + b"="):
+                return entry[len(name) + 1:].decode()
+    raise CheckFailed(f"the program has no {name}")
+
+
+def program_display(app):
+    return program_environment(app, "DISPLAY")
 
 
 def press_keys(app, *keys):
@@ -293,11 +298,7 @@ def main_frame(app):
 
 
 def program_home(app):
-    with open(f"/proc/{app.get_process_id()}/environ", "rb") as environ:
-        for entry in environ.read().split(b"\0"):
-            if entry.startswith(b"HOME="):
-                return entry[len("HOME="):].decode()
-    raise CheckFailed("the program has no HOME")
+    return program_environment(app, "HOME")
 
 
 def find_application(pid):

@@ -21,15 +21,20 @@ def sort_state(header):
     return header.description.split(".")[0]
 
 
+def focus_the_table(app):
+    """The song table and its table interface, with the keyboard focus on it."""
+    table = wait_for_node(app, pyatspi.ROLE_TABLE, None)
+    give_window_the_keys(app)
+    table.queryComponent().grabFocus()
+    wait_for("the table to take the focus", lambda: states(table).contains(pyatspi.STATE_FOCUSED), 10)
+    return table, table.queryTable()
+
+
 def check_header_sorts_and_moves_by_keys(app):
     # Tab from the rows reaches the header; the arrows go between columns,
     # Space sorts, Alt+Right moves the column; the sort state reads as the
     # column header's description.
-    table = wait_for_node(app, pyatspi.ROLE_TABLE, None)
-    grid = table.queryTable()
-    give_window_the_keys(app)
-    table.queryComponent().grabFocus()
-    wait_for("the table to take the focus", lambda: states(table).contains(pyatspi.STATE_FOCUSED), 10)
+    table, grid = focus_the_table(app)
     type_keys(app, "Tab")
     first = wait_for("a focused column header", lambda: focused_in(app), 10)
     type_keys(app, "Right")
@@ -55,11 +60,7 @@ def check_row_reads_every_column_and_its_place(app):
     # The current row is its columns' texts in order, second of two songs
     # (the header row not counted), and it is what Shift+Tab back from the
     # header lands on.
-    table = wait_for_node(app, pyatspi.ROLE_TABLE, None)
-    grid = table.queryTable()
-    give_window_the_keys(app)
-    table.queryComponent().grabFocus()
-    wait_for("the table to take the focus", lambda: states(table).contains(pyatspi.STATE_FOCUSED), 10)
+    table, grid = focus_the_table(app)
     type_keys(app, "Home", "Down")
     row = wait_for("the second row to have the focus", lambda: (lambda r: r if r and r.getIndexInParent() == 1 else None)(focused_row(table)), 10)
     texts = [grid.getAccessibleAt(1, c).name for c in range(grid.nColumns)]
