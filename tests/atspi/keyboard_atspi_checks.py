@@ -132,3 +132,5 @@ def check_folder_chooser_hands_the_keys_back(app):
     # The keys reach it: Tab moves the focus on.
     type_keys(app, "Tab")
     wait_for("Tab to move the focus on", lambda: focused_node(frame) not in (None, before), 10)
+    # The folder's song lands before a later check counts the library's songs.
+    wait_for("Coda in the library", lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, "Play Coda", False), 30)

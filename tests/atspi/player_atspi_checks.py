@@ -110,7 +110,9 @@ def queue_items(queue):
 
 def import_third_song(app):
     """Coda, through the folder chooser by keys: the queue then has two songs
-    to come after Aria."""
+    to come after Aria. An earlier check may have brought a Coda in already."""
+    if find(app, pyatspi.ROLE_PUSH_BUTTON, "Play Coda", False):
+        return
     with open(f"/proc/{app.get_process_id()}/environ", "rb") as environ:
         home = dict(entry.split(b"=", 1) for entry in environ.read().split(b"\0") if b"=" in entry)[b"HOME"].decode()
     folder = os.path.join(home, "More")
