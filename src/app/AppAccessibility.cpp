@@ -3,6 +3,7 @@
 #include "app/MainMenuBar.h"
 #include "app/SettingsControls.h"
 #include "ui/eon/EonAccessibleElement.h"
+#include "ui/eon/EonNotice.h"
 
 #include "ui/editing/EditingAccessible.h"
 #include "ui/library/LibraryAccessible.h"
@@ -130,7 +131,8 @@ QAccessibleInterface* appAccessible(const QString& className, QObject* object)
         return new QAccessibleWidget(picker, QAccessible::Grouping);
     }
     for (auto* factory :
-        { songTableAccessible, playerAccessible, libraryAccessible, editingAccessible }) {
+        { songTableAccessible, playerAccessible, libraryAccessible, editingAccessible,
+            eonNoticeAccessible }) {
         if (QAccessibleInterface* made = factory(className, object)) {
             return made;
         }

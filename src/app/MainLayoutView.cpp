@@ -444,11 +444,12 @@ void MainLayoutView::setImportFileChooser(ImportFileChooser* chooser)
 void MainLayoutView::updateBanner()
 {
     const std::optional<QString>& message = m_container.recoveryMessage();
-    m_banner->setVisible(message.has_value());
-    m_bannerRow->setVisible(message.has_value());
+    // The text first: a banner that shows is announced with what it says.
     if (message) {
         m_banner->setMessage(*message);
     }
+    m_banner->setVisible(message.has_value());
+    m_bannerRow->setVisible(message.has_value());
     placeOverlays();
 }
 

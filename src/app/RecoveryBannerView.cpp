@@ -2,6 +2,7 @@
 
 #include "ui/eon/EonFonts.h"
 #include "ui/eon/EonMetrics.h"
+#include "ui/eon/EonNotice.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonPlainLabel.h"
 #include "ui/eon/EonSymbolButton.h"
@@ -26,6 +27,7 @@ RecoveryBannerView::RecoveryBannerView(QWidget* parent)
     setObjectName(u"recoveryBanner"_s);
     setAttribute(Qt::WA_TranslucentBackground);
     setMaximumWidth(maximumBannerWidth);
+    eonMakeNotice(*this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(13, 10, 13, 10);
@@ -56,10 +58,14 @@ RecoveryBannerView::RecoveryBannerView(QWidget* parent)
 
 void RecoveryBannerView::setMessage(const QString& message)
 {
+    const bool changed = message != m_fullText;
     m_fullText = message;
     m_message->setAccessibleName(message);
     setPlainToolTip(*m_message, message);
     fitMessage();
+    if (changed) {
+        eonNoticeTextChanged(*this);
+    }
 }
 
 void RecoveryBannerView::resizeEvent(QResizeEvent*)

@@ -17,6 +17,7 @@ from atspi_support import (
     find_all,
     give_window_the_keys,
     program_display,
+    program_home,
     states,
     type_keys,
     wait_for,
@@ -163,8 +164,31 @@ def check_queue_counts_songs_and_moves_by_keys(app):
     type_keys(app, "Escape")
 
 
+def check_player_issue_is_announced(app):
+    # A song that cannot be played: the bar's banner shows as a notification,
+    # which a screen reader speaks with its labels' text, the focus unmoved.
+    with open(os.path.join(program_home(app), "Music", "Bolero.wav"), "wb") as song:
+        song.write(b"not a sound at all" * 64)
+    log = EventLog("object:state-changed:showing")
+    try:
+        do_action(wait_for_node(app, pyatspi.ROLE_PUSH_BUTTON, "Play Bolero"), "Press")
+
+        def notice_heard():
+            for kind, source, _, shown in log.events:
+                if shown and source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                    said = [node.name for node in find_all(source, pyatspi.ROLE_LABEL)]
+                    if any("Bolero.wav" in text for text in said):
+                        return said
+            return None
+
+        log.wait("the player's issue to show as a notification naming the song", notice_heard, 15)
+    finally:
+        log.close()
+
+
 PLAYER_CHECKS = [
     check_arrows_on_focused_buttons_keep_the_song,
     check_space_toggles_are_heard,
     check_queue_counts_songs_and_moves_by_keys,
+    check_player_issue_is_announced,
 ]

@@ -2,6 +2,7 @@
 
 #include "ui/eon/EonFonts.h"
 #include "ui/eon/EonMetrics.h"
+#include "ui/eon/EonNotice.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonPlainLabel.h"
 #include "ui/eon/EonSymbolButton.h"
@@ -34,6 +35,7 @@ PlayerIssueBanner::PlayerIssueBanner(QWidget* parent)
     setObjectName(u"player.issueBanner"_s);
     setAttribute(Qt::WA_TranslucentBackground);
     setMaximumWidth(maximumCardWidth);
+    eonMakeNotice(*this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(9);
@@ -56,7 +58,10 @@ QString PlayerIssueBanner::message() const
 
 void PlayerIssueBanner::setMessage(const QString& message)
 {
+    const bool changed = message != this->message();
     setProperty("message", message);
+    // Heard whole, as the tooltip shows it, not as cut to two lines.
+    m_text->setAccessibleName(message);
     // Two lines at most, the second cut with an ellipsis.
     const QFontMetrics metrics(m_text->font());
     const QMargins margins = layout()->contentsMargins();
@@ -81,6 +86,9 @@ void PlayerIssueBanner::setMessage(const QString& message)
     m_text->setFixedWidth(std::min(metrics.horizontalAdvance(message), lineWidth) + 2);
     setPlainToolTip(*m_text, message);
     adjustSize();
+    if (changed) {
+        eonNoticeTextChanged(*this);
+    }
 }
 
 void PlayerIssueBanner::paintEvent(QPaintEvent*)
