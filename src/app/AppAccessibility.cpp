@@ -130,9 +130,8 @@ QAccessibleInterface* appAccessible(const QString& className, QObject* object)
     if (auto* picker = qobject_cast<SegmentedPicker*>(object)) {
         return new QAccessibleWidget(picker, QAccessible::Grouping);
     }
-    for (auto* factory :
-        { songTableAccessible, playerAccessible, libraryAccessible, editingAccessible,
-            eonNoticeAccessible }) {
+    for (auto* factory : { songTableAccessible, playerAccessible, libraryAccessible,
+             editingAccessible, eonNoticeAccessible }) {
         if (QAccessibleInterface* made = factory(className, object)) {
             return made;
         }
