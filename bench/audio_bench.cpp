@@ -8,10 +8,10 @@
 #include "platform/AudioPlayer.h"
 #include "platform/FfmpegAudioPlayer.h"
 #include "platform/FfmpegDecoder.h"
+#include "platform/SoundServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -45,8 +45,16 @@ QString fixture(const QString& extension, int seconds)
 void openToPlaying(benchmark::State& state, const QString& extension, bool device)
 {
     const QString path = fixture(extension, 10);
-    const QAudioDevice output = device ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
-    if (path.isEmpty() || (device && output.isNull())) {
+    const auto output = device ? kivo::FfmpegAudioPlayer::Output::followServer
+                               : kivo::FfmpegAudioPlayer::Output::silent;
+    if (device) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!kivo::SoundServer::instance().hasSink() && waited.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    if (path.isEmpty() || (device && !kivo::SoundServer::instance().hasSink())) {
         state.SkipWithError(path.isEmpty() ? "ffmpeg is missing" : "no audio output device");
         return;
     }

@@ -11,7 +11,7 @@ packages=(
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
     nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    ffmpeg pulseaudio pulseaudio-utils
+    libpulse-dev ffmpeg pulseaudio pulseaudio-utils
     clang-format
     xvfb xauth
     libicu-dev fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont

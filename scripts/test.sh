@@ -75,17 +75,16 @@ for variant in $builds; do
     echo "== build: $variant"
     ./scripts/build.sh "$variant"
     echo "== tests: $variant"
-    # The tsan variant runs the tests of the audio players and the audio
-    # engine, whose threads are ours; elsewhere Qt's thread pools, invisible
-    # to the tool, give only false reports. The tool slows those threads
-    # enough that a test's real-time wait can run out on a busy machine, so a
-    # test gets three tries (a failed try still prints its report in the log).
-    # The sound server test stays out: while its output thread is kept awake
-    # by the server's comings and goings, Qt hands each queued call over
-    # through its event queue's futex lock alone, which the tool cannot see,
-    # so every call posted to that thread reads as a race.
+    # The tsan variant runs the tests of the audio players, the outputs and
+    # the audio engine, whose threads are ours; elsewhere Qt's thread pools,
+    # invisible to the tool, give only false reports. The tool slows those
+    # threads enough that a test's real-time wait can run out on a busy
+    # machine, so a test gets three tries (a failed try still prints its
+    # report in the log).
     select=()
-    [ "$variant" = tsan ] && select=(-R '^(Outputs/)?Audio(Player|Engine)' --repeat until-pass:3)
+    [ "$variant" = tsan ] \
+        && select=(-R '^(Outputs/)?(Audio(Player|Engine)|PulseAudioOutput|SoundServerReturn)' \
+            --repeat until-pass:3)
     ctest --test-dir "build/$variant" -j "$(nproc)" --output-on-failure "${select[@]}" "$@" \
         || status=1
 done

@@ -1,10 +1,7 @@
 #include "platform/AudioPlayer.h"
 
-#include "platform/AudioOutput.h"
 #include "platform/FfmpegAudioPlayer.h"
-#include "platform/SoundServerReconnector.h"
-
-#include <QMediaDevices>
+#include "platform/SoundServer.h"
 
 namespace kivo {
 
@@ -20,20 +17,13 @@ class FfmpegAudioPlayerFactory final : public AudioPlayerFactory {
 public:
     FfmpegAudioPlayerFactory()
     {
-        // Touch the device list here, on the main thread, so that the sound
-        // server connection belongs to it rather than to a player's thread.
-        // Qt keeps a second connection for its sinks, made by the first sink
-        // that opens and living on that sink's thread: it reconnects after the
-        // server went away only while that thread runs, so it is made here too.
-        QMediaDevices::audioOutputs();
-        AudioOutput::tryOpen(QMediaDevices::defaultAudioOutput());
-        SoundServerReconnector::instance();
+        // Connects now, so that the server is known by the time a song plays.
+        SoundServer::instance();
     }
 
     std::unique_ptr<AudioPlayer> open(const QUrl& url) override
     {
-        // A null device when the machine has none: the player then plays silently.
-        return FfmpegAudioPlayer::open(url, QMediaDevices::defaultAudioOutput());
+        return FfmpegAudioPlayer::open(url);
     }
 };
 

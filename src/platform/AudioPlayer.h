@@ -38,11 +38,12 @@ private:
 //   play() or setCurrentTime() overtook. A decode error mid-stream ends
 //   playback with `successfully` false.
 // - outputLost() is emitted, later, from the main event loop, when the sound
-//   output failed while playing (its sound server went away): the player has
-//   then paused itself at the position heard. It then tries the system's
-//   default output now and then, and emits outputAvailable() once, when one
-//   opens again (the server came back). Any play() opens a new output on the
-//   system's default device; a loss while paused only drops the output.
+//   output failed while playing (its sound server or its sink went away): the
+//   player has then paused itself at the position heard. outputAvailable() is
+//   emitted whenever the sound server has a sink again. A loss while paused
+//   only drops the output; any play() opens a new one.
+// - hasOutput() tells whether a play() now would be heard (or played by the
+//   silent output): false while the sound server or every sink is away.
 // - Destroying a player stops its output and joins its threads.
 class AudioPlayer : public QObject {
     Q_OBJECT
@@ -58,6 +59,7 @@ public:
     virtual void pause() = 0;
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
+    virtual bool hasOutput() const { return true; }
 
     virtual double currentTime() const = 0;
     virtual void setCurrentTime(double seconds) = 0;
@@ -74,8 +76,8 @@ Q_SIGNALS:
 };
 
 // Opens players. The default one decodes with FFmpeg and plays through the
-// system's default audio output, or through a silent clock-driven output when
-// the machine has none.
+// sound server's default sink, or through a silent clock-driven output while
+// the program has never had one.
 class AudioPlayerFactory {
 public:
     virtual ~AudioPlayerFactory() = default;

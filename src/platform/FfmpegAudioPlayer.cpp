@@ -1,9 +1,10 @@
 #include "platform/FfmpegAudioPlayer.h"
 
 #include "model/Logging.h"
-#include "platform/SoundServerReconnector.h"
+#include "platform/PulseAudioOutput.h"
+#include "platform/SilentAudioOutput.h"
+#include "platform/SoundServer.h"
 
-#include <QMediaDevices>
 #include <algorithm>
 #include <cmath>
 
@@ -11,8 +12,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kivo {
 
-std::unique_ptr<FfmpegAudioPlayer> FfmpegAudioPlayer::open(
-    const QUrl& url, const QAudioDevice& device)
+namespace {
+
+// Beyond these a stream cannot be made; such files are converted first.
+constexpr int maxServerRate = 192000;
+constexpr int maxServerChannels = 8;
+
+} // namespace
+
+std::unique_ptr<FfmpegAudioPlayer> FfmpegAudioPlayer::open(const QUrl& url, Output output)
 {
     if (!url.isLocalFile()) {
         throw AudioPlayerError(u"Only local files can be played."_s);
@@ -24,20 +32,20 @@ std::unique_ptr<FfmpegAudioPlayer> FfmpegAudioPlayer::open(
         throw AudioPlayerError(error.description());
     }
     return std::unique_ptr<FfmpegAudioPlayer>(
-        new FfmpegAudioPlayer(url, std::move(decoder), device));
+        new FfmpegAudioPlayer(url, std::move(decoder), output));
 }
 
 FfmpegAudioPlayer::FfmpegAudioPlayer(
-    QUrl url, std::unique_ptr<FfmpegDecoder> decoder, QAudioDevice device)
+    QUrl url, std::unique_ptr<FfmpegDecoder> decoder, Output output)
     : m_url(std::move(url))
-    , m_device(std::move(device))
+    , m_outputChoice(output)
     , m_duration(decoder->info().duration)
     , m_decoder(std::move(decoder))
 {
-    // Qt tells of no sound server that comes back with the devices it had, so
-    // after a loss the output is tried now and then.
-    m_probeTimer.setInterval(1000);
-    connect(&m_probeTimer, &QTimer::timeout, this, [this] { probeOutput(); });
+    if (m_outputChoice == Output::followServer) {
+        connect(&SoundServer::instance(), &SoundServer::sinkAvailabilityChanged, this,
+            &FfmpegAudioPlayer::serverSinksChanged);
+    }
 }
 
 FfmpegAudioPlayer::~FfmpegAudioPlayer()
@@ -47,27 +55,29 @@ FfmpegAudioPlayer::~FfmpegAudioPlayer()
     m_pipeline.reset();
 }
 
+bool FfmpegAudioPlayer::usesServer() const
+{
+    return m_outputChoice == Output::followServer && SoundServer::instance().hasEverHadSink();
+}
+
+bool FfmpegAudioPlayer::hasOutput() const
+{
+    return !usesServer() || SoundServer::instance().hasSink();
+}
+
 bool FfmpegAudioPlayer::ensurePipeline()
 {
     if (m_pipeline) {
         return true;
     }
-    if (m_outputWasLost) {
-        // The server that came back may name its devices anew; without any
-        // device the old one is tried again, and fails again, rather than
-        // playing on silently.
-        const QAudioDevice current = QMediaDevices::defaultAudioOutput();
-        if (!current.isNull()) {
-            m_device = current;
-        }
-        m_outputWasLost = false;
-    }
-    QAudioFormat format;
-    if (!m_device.isNull()) {
-        format = AudioOutput::formatFor(m_device);
-    }
+    const bool server = usesServer();
+    // The server converts rates and channels itself; only what a stream
+    // cannot take at all is converted here.
+    const AudioStreamInfo& native = m_decoder->info();
+    const int rate = server && native.sampleRate > maxServerRate ? maxServerRate : 0;
+    const int channels = server && native.channelCount > maxServerChannels ? 2 : 0;
     try {
-        m_decoder->setOutputFormat(format.sampleRate(), format.channelCount());
+        m_decoder->setOutputFormat(rate, channels);
     } catch (const FfmpegDecoderError& error) {
         qCWarning(logging::audio).noquote()
             << "Cannot play" << m_url.toLocalFile() << ":" << error.description();
@@ -77,19 +87,23 @@ bool FfmpegAudioPlayer::ensurePipeline()
     m_decoderPristine = false;
     m_pipeline
         = std::make_unique<AudioPipeline>(std::move(m_decoder), m_position, seekFirst, m_nextEpoch);
-    // Called on the output thread; the notices reach the main thread queued
+    // Called off the main thread; the notices reach the main thread queued
     // and are dropped with this player if it is destroyed first.
     const quint64 output = ++m_outputNumber;
-    m_output = std::make_unique<AudioOutput>(
-        *m_pipeline, m_device, format, m_volume,
-        [this](AudioPipeline::End end) {
-            QMetaObject::invokeMethod(
-                this, [this, end] { handleEnd(end); }, Qt::QueuedConnection);
-        },
-        [this, output] {
-            QMetaObject::invokeMethod(
-                this, [this, output] { handleOutputLost(output); }, Qt::QueuedConnection);
-        });
+    auto onEnd = [this](AudioPipeline::End end) {
+        QMetaObject::invokeMethod(
+            this, [this, end] { handleEnd(end); }, Qt::QueuedConnection);
+    };
+    if (server) {
+        m_output = std::make_unique<PulseAudioOutput>(
+            SoundServer::instance(), *m_pipeline, m_volume, std::move(onEnd), [this, output] {
+                QMetaObject::invokeMethod(
+                    this, [this, output] { handleOutputLost(output); }, Qt::QueuedConnection);
+            });
+    } else {
+        m_output = std::make_unique<SilentAudioOutput>(*m_pipeline, std::move(onEnd));
+    }
+    m_outputIsSilent = !server;
     m_lastReported = m_position;
     return true;
 }
@@ -115,7 +129,6 @@ bool FfmpegAudioPlayer::play()
     if (m_playing) {
         return true;
     }
-    m_probeTimer.stop();
     if (!ensurePipeline()) {
         return false;
     }
@@ -143,7 +156,6 @@ void FfmpegAudioPlayer::stop()
         m_position = currentTime();
     }
     m_playing = false;
-    m_probeTimer.stop();
     releasePipeline();
 }
 
@@ -205,23 +217,30 @@ void FfmpegAudioPlayer::handleOutputLost(quint64 output)
     // What was in the lost output's buffers was never heard: the next output
     // decodes again from the position heard.
     releasePipeline();
-    m_outputWasLost = true;
     if (wasPlaying) {
-        m_probeTimer.start();
         Q_EMIT outputLost(this);
     }
 }
 
-void FfmpegAudioPlayer::probeOutput()
+void FfmpegAudioPlayer::serverSinksChanged(bool available)
 {
-    const QAudioDevice current = QMediaDevices::defaultAudioOutput();
-    const QAudio::Error error = AudioOutput::tryOpen(current.isNull() ? m_device : current);
-    if (error == QAudio::NoError) {
-        m_probeTimer.stop();
-        Q_EMIT outputAvailable(this);
-    } else if (error == QAudio::FatalError) {
-        SoundServerReconnector::instance().reconnectAbandoned();
+    if (!available) {
+        return; // a stream that goes with its sink reports that itself
     }
+    if (m_pipeline && m_outputIsSilent) {
+        // The first sound device since the program started: the song moves
+        // to it from the position heard.
+        const bool wasPlaying = m_playing;
+        if (wasPlaying) {
+            m_position = currentTime();
+            m_playing = false;
+        }
+        releasePipeline();
+        if (wasPlaying) {
+            play();
+        }
+    }
+    Q_EMIT outputAvailable(this);
 }
 
 } // namespace kivo

@@ -5,22 +5,30 @@
 #include "platform/AudioPlayer.h"
 #include "platform/FfmpegDecoder.h"
 
-#include <QAudioDevice>
-#include <QTimer>
 #include <memory>
 
 namespace kivo {
 
 // The real player: FFmpeg decoding on a worker thread into a ring buffer that
-// an output thread plays through QAudioSink (or a silent clock when `device`
-// is null). The threads exist from prepareToPlay() (or the first play()) until
-// stop(), destruction or a lost output; after a loss the next play() opens an
-// output on the system's default device, decoding again from the position.
+// an output plays: a stream of its own on the sound server, or the silent
+// clock while the program has never had a sound device. The pipeline and the
+// output exist from prepareToPlay() (or the first play()) until stop(),
+// destruction or a lost output; the next play() then decodes again from the
+// position heard, on an output opened afresh.
 class FfmpegAudioPlayer final : public AudioPlayer {
     Q_OBJECT
 public:
+    enum class Output {
+        // The sound server's default sink; silent until the program first
+        // sees one, and moved there at the position heard when it does.
+        followServer,
+        // Always the silent clock-driven output.
+        silent,
+    };
+
     // Probes the file. Throws AudioPlayerError.
-    static std::unique_ptr<FfmpegAudioPlayer> open(const QUrl& url, const QAudioDevice& device);
+    static std::unique_ptr<FfmpegAudioPlayer> open(
+        const QUrl& url, Output output = Output::followServer);
     ~FfmpegAudioPlayer() override;
 
     QUrl url() const override { return m_url; }
@@ -31,6 +39,7 @@ public:
     void pause() override;
     void stop() override;
     bool isPlaying() const override { return m_playing; }
+    bool hasOutput() const override;
 
     double currentTime() const override;
     void setCurrentTime(double seconds) override;
@@ -38,28 +47,28 @@ public:
     float volume() const override { return m_volume; }
     void setVolume(float volume) override;
 
-    // True when the player plays through the silent clock-driven output.
-    bool isSilent() const { return m_device.isNull(); }
+    // True while the player's output is (or would be) the silent one.
+    bool isSilent() const { return !usesServer(); }
 
 private:
-    FfmpegAudioPlayer(QUrl url, std::unique_ptr<FfmpegDecoder> decoder, QAudioDevice device);
+    FfmpegAudioPlayer(QUrl url, std::unique_ptr<FfmpegDecoder> decoder, Output output);
+    bool usesServer() const;
     bool ensurePipeline();
     void releasePipeline();
     void handleEnd(AudioPipeline::End end);
     void handleOutputLost(quint64 output);
-    void probeOutput();
+    void serverSinksChanged(bool available);
 
     QUrl m_url;
-    QAudioDevice m_device;
+    Output m_outputChoice;
     double m_duration;
     std::unique_ptr<FfmpegDecoder> m_decoder; // here while no pipeline holds it
     bool m_decoderPristine = true; // never read nor moved since opening
     std::unique_ptr<AudioPipeline> m_pipeline;
     std::unique_ptr<AudioOutput> m_output;
+    bool m_outputIsSilent = false;
     quint64 m_nextEpoch = 1;
     quint64 m_outputNumber = 0; // counts outputs made, so a late loss report is told apart
-    bool m_outputWasLost = false;
-    QTimer m_probeTimer; // runs from a loss while playing until an output opens
 
     bool m_playing = false;
     double m_position = 0; // authoritative while not playing

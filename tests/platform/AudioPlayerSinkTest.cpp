@@ -1,9 +1,9 @@
 #include "platform/AudioPlayer.h"
 #include "platform/FfmpegAudioPlayer.h"
+#include "platform/SoundServer.h"
 
 #include "AudioPlayerFixtures.h"
 
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -22,19 +22,16 @@ constexpr int rate = 44100;
 constexpr double probeFrequency = 1000; // other tests play quiet 440 Hz tones
 constexpr int window = rate / 10; // 100 whole cycles of the probe
 
-// Plays through the real QAudioSink into the sound server and records what
+// Plays through a stream of its own into the sound server and records what
 // came out of the default sink's monitor. Tests running at the same time may
 // play into the same sink, so only the probe's own frequency is measured.
 // Needs a PulseAudio server (the test script starts one); skipped without one.
-// (Loading a sink of its own would announce sink changes to every test process
-// at once, and Qt's sound server connection can abort when one arrives while
-// the process exits.)
 class AudioPlayerSinkTest : public test::AudioFileTest {
 protected:
     void SetUp() override
     {
         test::AudioFileTest::SetUp();
-        if (QMediaDevices::audioOutputs().isEmpty()) {
+        if (!QTest::qWaitFor([] { return SoundServer::instance().hasSink(); }, 3000)) {
             GTEST_SKIP() << "no audio output device";
         }
         if (QStandardPaths::findExecutable(u"parec"_s).isEmpty()) {
@@ -95,8 +92,7 @@ TEST_F(AudioPlayerSinkTest, SoundComesOutOfTheDeviceAtTheSetVolume)
             .seconds = 1.0,
             .frequency = probeFrequency,
             .amplitude = 0.8 });
-    const auto player
-        = FfmpegAudioPlayer::open(QUrl::fromLocalFile(file), QMediaDevices::defaultAudioOutput());
+    const auto player = FfmpegAudioPlayer::open(QUrl::fromLocalFile(file));
     ASSERT_FALSE(player->isSilent());
     if (!startRecording()) {
         GTEST_SKIP() << "the sound server's monitor cannot be recorded";

@@ -1,11 +1,11 @@
 #include "platform/AudioPlayer.h"
 #include "platform/FfmpegAudioPlayer.h"
+#include "platform/SoundServer.h"
 
 #include "AudioPlayerFixtures.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QTest>
 #include <chrono>
@@ -35,8 +35,13 @@ protected:
     std::unique_ptr<AudioPlayer> open(const QString& file)
     {
         const QUrl url = QUrl::fromLocalFile(file);
+        if (GetParam() == Output::systemDefault) {
+            // The server answers within moments; without one it stays silent.
+            [[maybe_unused]] const bool answered
+                = QTest::qWaitFor([] { return SoundServer::instance().hasSink(); }, 2000);
+        }
         std::unique_ptr<AudioPlayer> player = GetParam() == Output::silent
-            ? FfmpegAudioPlayer::open(url, QAudioDevice())
+            ? FfmpegAudioPlayer::open(url, FfmpegAudioPlayer::Output::silent)
             : AudioPlayerFactory::createDefault()->open(url);
         QObject::connect(
             player.get(), &AudioPlayer::finished, &context, [this](AudioPlayer* from, bool ok) {
@@ -303,8 +308,9 @@ TEST_P(AudioPlayerTest, FilesThatCannotBePlayedAreRefusedWithAReason)
 {
     const auto refusal = [&](const QUrl& url) {
         try {
-            GetParam() == Output::silent ? FfmpegAudioPlayer::open(url, QAudioDevice())
-                                         : AudioPlayerFactory::createDefault()->open(url);
+            GetParam() == Output::silent
+                ? FfmpegAudioPlayer::open(url, FfmpegAudioPlayer::Output::silent)
+                : AudioPlayerFactory::createDefault()->open(url);
         } catch (const AudioPlayerError& error) {
             return error.description();
         }

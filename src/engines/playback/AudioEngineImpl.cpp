@@ -159,11 +159,15 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
         setPlaybackState(PlaybackState::buffering);
 
         bool started = loaded.player->prepareToPlay();
-        if (started && autoplay) {
+        // With no sound output now the song is loaded paused, and starts by
+        // itself when one comes.
+        const bool heard = loaded.player->hasOutput();
+        if (started && autoplay && heard) {
             started = loaded.player->play();
         }
         if (started) {
             // The new player runs before the old one stops.
+            const bool lossTold = m_waitingForOutput;
             m_waitingForOutput = false;
             releasePlayer();
             stopProgressTimer();
@@ -174,9 +178,12 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
             setCurrentTrack(track);
             tellDelegate(
                 [&](AudioEngineDelegate& d) { d.audioEngineDidUpdateCurrentTime(*this, start); });
-            if (autoplay) {
+            if (autoplay && heard) {
                 startProgressTimer();
                 setPlaybackState(PlaybackState::playing);
+            } else if (autoplay) {
+                setPlaybackState(PlaybackState::paused);
+                waitForOutput(lossTold);
             } else {
                 setPlaybackState(PlaybackState::paused);
             }
@@ -263,6 +270,10 @@ void TavrenAudioEngine::resume()
     if (!m_currentTrack) {
         return;
     }
+    if (m_playbackState != PlaybackState::playing && m_audioPlayer && !m_audioPlayer->hasOutput()) {
+        waitForOutput(m_waitingForOutput);
+        return;
+    }
     m_waitingForOutput = false;
     if (!m_audioPlayer) {
         try {
@@ -341,8 +352,16 @@ void TavrenAudioEngine::playerLostOutput(AudioPlayer* player)
     // The player has paused itself at the position heard.
     progressTick();
     stopProgressTimer();
-    m_waitingForOutput = true;
     setPlaybackState(PlaybackState::paused);
+    waitForOutput(m_waitingForOutput);
+}
+
+void TavrenAudioEngine::waitForOutput(bool alreadyTold)
+{
+    m_waitingForOutput = true;
+    if (alreadyTold) {
+        return; // one notice for as long as the output stays away
+    }
     const auto error = std::make_exception_ptr(AudioPlaybackError::outputLost());
     tellDelegate([&](AudioEngineDelegate& d) { d.audioEngineDidFail(*this, error); });
 }

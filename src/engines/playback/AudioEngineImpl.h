@@ -12,9 +12,10 @@ namespace kivo {
 
 // The audio engine: plays one track at a time through an AudioPlayer, with a
 // 0.05 s progress timer, a small queue of its own, a stepped volume fade and
-// three stored settings. When the sound output is lost while playing, it
-// pauses at the position heard, reports outputLost, and resumes by itself
-// once the player finds an output again (the sound server came back).
+// three stored settings. When the sound output is lost while playing, or a
+// song is to play while there is none, it pauses at the position heard,
+// reports outputLost once, and resumes by itself once the player has an
+// output again (the sound server or a sink came back).
 class TavrenAudioEngine final : public AudioEngine {
     Q_OBJECT
 public:
@@ -83,6 +84,9 @@ private:
     void playerDidFinish(AudioPlayer* player, bool successfully);
     void playerLostOutput(AudioPlayer* player);
     void playerFoundOutput(AudioPlayer* player);
+    // Paused for want of an output: resumes when one comes. Tells the
+    // delegate of the loss unless it was told already.
+    void waitForOutput(bool alreadyTold);
     void releasePlayer();
     void fadeStep();
 

@@ -326,6 +326,33 @@ TEST_F(AudioEngineTest, ALostOutputPausesWithItsMessageAndResumesWhenAnOutputIsB
     EXPECT_EQ(player()->playCalls, 2);
 }
 
+TEST_F(AudioEngineTest, WithNoOutputPlayWaitsPausedWithOneNoticeAndStartsWhenOneComes)
+{
+    engine->play(track(u"A"_s));
+    engine->pause();
+    player()->outputThere = false;
+    factory->outputThere = false;
+    delegate.take();
+
+    // Play twice, then another song: paused throughout, one notice.
+    engine->resume();
+    engine->resume();
+    engine->play(track(u"B"_s));
+    QTest::qWait(20);
+    QStringList events = delegate.take();
+    events.removeIf([](const QString& event) { return !event.startsWith(u"fail:"_s); });
+    EXPECT_THAT(events,
+        ElementsAre(u"fail:The sound output was lost. Playback is paused until it comes back."_s));
+    EXPECT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_EQ(engine->currentTrack()->title, u"B"_s);
+    EXPECT_EQ(player()->playCalls, 0);
+
+    player()->outputThere = true;
+    Q_EMIT player()->outputAvailable(player());
+    EXPECT_EQ(engine->playbackState(), PlaybackState::playing);
+    EXPECT_EQ(player()->playCalls, 1);
+}
+
 TEST_F(AudioEngineTest, TheDelegateMayStartTheNextTrackFromTheEndNotice)
 {
     // What the queue engine does: play the next track inside the end notice.

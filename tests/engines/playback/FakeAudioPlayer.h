@@ -45,6 +45,7 @@ public:
         playing = false;
     }
     bool isPlaying() const override { return playing; }
+    bool hasOutput() const override { return outputThere; }
 
     double currentTime() const override { return time; }
     void setCurrentTime(double seconds) override
@@ -80,6 +81,7 @@ public:
     bool prepareResult = true;
     bool playResult = true;
     bool playing = false;
+    bool outputThere = true;
     double time = 0;
     int prepareCalls = 0;
     int playCalls = 0;
@@ -115,6 +117,7 @@ public:
         auto player = std::make_unique<FakeAudioPlayer>(url, script.duration);
         player->prepareResult = script.prepareResult;
         player->playResult = script.playResult;
+        player->outputThere = outputThere;
         players.push_back(player.get());
         return player;
     }
@@ -123,6 +126,7 @@ public:
     FakeAudioPlayer* last() const { return players.empty() ? nullptr : players.back().data(); }
 
     Script defaults;
+    bool outputThere = true; // whether new players have a sound output
     QHash<QString, Script> scripts;
     int openCalls = 0;
     std::vector<QPointer<FakeAudioPlayer>> players;

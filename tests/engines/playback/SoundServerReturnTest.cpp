@@ -1,14 +1,13 @@
 #include "engines/playback/AudioEngineImpl.h"
 
 #include "AudioEngineTestSupport.h"
+#include "SoundServerSupport.h"
 #include "support/TempDir.h"
 #include "support/WavWriter.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -24,82 +23,13 @@ namespace {
 // Names the test's own sound server folder; set only in the child process.
 constexpr char serverFolderVariable[] = "KIVO_TEST_OWN_SOUND_SERVER";
 
-// A PulseAudio of the test's own, on a socket of its own in `folder`, with its
-// own home and runtime folders: stopping it touches no other sound server.
-class OwnSoundServer {
-public:
-    explicit OwnSoundServer(QString folder)
-        : m_folder(std::move(folder))
-    {
-    }
-    ~OwnSoundServer() { kill(); }
-
-    QString address() const { return u"unix:"_s + m_folder + u"/native"_s; }
-
-    // Starts the server on the socket and waits until it answers.
-    bool start()
-    {
-        for (const char* sub : { "home", "runtime", "config" }) {
-            QDir().mkpath(m_folder + u'/' + QLatin1StringView(sub));
-        }
-        QFile::setPermissions(m_folder + u"/runtime"_s,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, m_folder + u"/home"_s);
-        environment.insert(u"XDG_RUNTIME_DIR"_s, m_folder + u"/runtime"_s);
-        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder + u"/config"_s);
-        environment.remove(u"PULSE_SERVER"_s);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(u"pulseaudio"_s,
-            { u"--daemonize=no"_s, u"--log-level=error"_s, u"-n"_s, u"--use-pid-file=no"_s,
-                u"--exit-idle-time=-1"_s, u"--disallow-exit"_s, u"--load=module-null-sink"_s,
-                u"--load=module-native-protocol-unix auth-anonymous=1 socket="_s + m_folder
-                    + u"/native"_s });
-        return m_process.waitForStarted(10000)
-            && QTest::qWaitFor([&] { return pactl({ u"info"_s }).has_value(); }, 10000);
-    }
-
-    // Ends the server at once, as a crash does, by its own process id.
-    void kill()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-    // The streams playing into the server ("pactl list short sink-inputs").
-    QString streams() const
-    {
-        return pactl({ u"list"_s, u"short"_s, u"sink-inputs"_s }).value_or(u"?"_s);
-    }
-
-private:
-    std::optional<QString> pactl(const QStringList& arguments) const
-    {
-        QProcess client;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"PULSE_SERVER"_s, address());
-        client.setProcessEnvironment(environment);
-        client.start(u"pactl"_s, arguments);
-        if (!client.waitForFinished(10000) || client.exitStatus() != QProcess::NormalExit
-            || client.exitCode() != 0) {
-            return std::nullopt;
-        }
-        return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
-    }
-
-    QString m_folder;
-    QProcess m_process;
-};
-
-// The output's sound server goes away while a song plays and comes back: the
-// song pauses with the player bar's message and plays on, by itself, from the
-// same second on a new output. The scenario runs in a child process of this
-// binary, started with PULSE_SERVER naming the test's own socket, so that the
-// player's server connection is made to that server from the start.
+// The sound server goes away, changes its sinks or starts late while a song
+// plays, as it does on a real desktop: the song pauses once with the player
+// bar's message, plays on by itself from the same second when a sink is there
+// again, and the main thread never stands still meanwhile. Each scenario runs
+// in a child process of this binary, started with PULSE_SERVER naming the
+// test's own socket, so that the program's server connection is made to that
+// server from the start.
 class SoundServerReturnTest : public test::TempDirTest {
 protected:
     void SetUp() override
@@ -140,60 +70,223 @@ protected:
     }
 };
 
-TEST_F(SoundServerReturnTest, ASongPausesWhenTheServerGoesAndPlaysOnFromThereWhenItComesBack)
-{
-    const QString serverFolder = qEnvironmentVariable(serverFolderVariable);
-    if (serverFolder.isEmpty()) {
-        runInChild();
-        return;
+// One song playing on the test's own server, watched as a user would: the
+// engine's notices, whether the main thread ever stood still, what the
+// server's monitor hears.
+class Scenario {
+public:
+    explicit Scenario(const QString& folder)
+        : server(folder)
+        , m_folder(folder)
+    {
+        // Written before the watch starts: the test's own work is not the
+        // program's stall.
+        songs.insert(u"Song"_s, makeSong(u"Song"_s));
+        songs.insert(u"Next"_s, makeSong(u"Next"_s));
+        stalls.start();
+        engine.setDelegate(&delegate);
+        QObject::connect(
+            &engine, &AudioEngine::playbackStateChanged, &engine, [this](PlaybackState state) {
+                if (state == PlaybackState::playing) {
+                    lastStartedAt = engine.currentTime();
+                }
+            });
     }
-    OwnSoundServer server(serverFolder);
-    ASSERT_TRUE(server.start()) << "the test's own pulseaudio did not start";
-    ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull());
 
-    const QString file = writeFile(u"song.wav"_s,
-        test::makeWav(test::WavSpec {
-            .sampleRate = 44100, .channels = 2, .seconds = 60, .amplitude = 0.05 }));
+    Track song(const QString& title) const { return songs.value(title); }
+
+    Track makeSong(const QString& title) const
+    {
+        const QString file = m_folder + u'/' + title + u".wav"_s;
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(test::makeWav(test::WavSpec {
+                .sampleRate = 44100, .channels = 2, .seconds = 60, .amplitude = 0.3 }));
+        }
+        return Track::make(QUuid::createUuid(), QUrl::fromLocalFile(file), title + u".wav"_s, title,
+            60, Date::now());
+    }
+
+    // Plays until some of the song has been heard on a stream of the server.
+    ::testing::AssertionResult playSong()
+    {
+        engine.play(song(u"Song"_s));
+        if (!QTest::qWaitFor(
+                [&] { return engine.currentTime() > 1.5 && !server.streams().isEmpty(); }, 30000)) {
+            return ::testing::AssertionFailure() << "time " << engine.currentTime() << ", streams "
+                                                 << server.streams().toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits for the pause a lost output brings, and gives the second it kept.
+    ::testing::AssertionResult waitForLoss()
+    {
+        if (!QTest::qWaitFor(
+                [&] { return engine.playbackState() == PlaybackState::paused; }, 10000)) {
+            return ::testing::AssertionFailure()
+                << "still " << test::stateText(engine.playbackState()).toStdString() << " at "
+                << engine.currentTime();
+        }
+        lostAt = engine.currentTime();
+        lastStartedAt.reset();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until the song plays again and the server's monitor hears it.
+    ::testing::AssertionResult waitForSound()
+    {
+        if (!QTest::qWaitFor([&] { return lastStartedAt.has_value(); }, 20000)) {
+            return ::testing::AssertionFailure()
+                << "not resumed: " << test::stateText(engine.playbackState()).toStdString();
+        }
+        test::MonitorRecorder recorder;
+        if (!recorder.start(server)) {
+            return ::testing::AssertionFailure() << "the monitor cannot be recorded";
+        }
+        if (!QTest::qWaitFor([&] { return recorder.heardSound(); }, 10000)) {
+            return ::testing::AssertionFailure()
+                << "nothing heard; streams: " << server.streams().toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    QStringList notices() const { return delegate.events.filter(u"fail:"_s); }
+    static QStringList oneLossNotice()
+    {
+        return { u"fail:The sound output was lost. Playback is paused until it comes back."_s };
+    }
+
+    test::StallWatch stalls;
+    test::OwnSoundServer server;
+    QHash<QString, Track> songs;
     test::RecordingDelegate delegate;
     TavrenAudioEngine engine;
-    engine.setDelegate(&delegate);
-    engine.play(Track::make(
-        QUuid::createUuid(), QUrl::fromLocalFile(file), u"song.wav"_s, u"Song"_s, 60, Date::now()));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return engine.currentTime() > 1.5 && !server.streams().isEmpty(); }, 30000))
-        << "time " << engine.currentTime() << ", streams: " << server.streams().toStdString();
-    delegate.take();
+    std::optional<double> lastStartedAt;
+    double lostAt = -1;
 
-    server.kill();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return engine.playbackState() == PlaybackState::paused; }, 30000))
-        << "still " << test::stateText(engine.playbackState()).toStdString() << " at "
-        << engine.currentTime();
-    EXPECT_EQ(delegate.events.filter(u"fail:"_s),
-        QStringList {
-            u"fail:The sound output was lost. Playback is paused until it comes back."_s });
-    const double lostAt = engine.currentTime();
-    EXPECT_GT(lostAt, 1.5);
+private:
+    QString m_folder;
+};
 
-    std::optional<double> resumedAt;
-    QObject::connect(
-        &engine, &AudioEngine::playbackStateChanged, &engine, [&](PlaybackState state) {
-            if (state == PlaybackState::playing && !resumedAt) {
-                resumedAt = engine.currentTime();
-            }
-        });
-    // The server stays away longer than Qt's own single retry.
+// Runs the case in a child process with its own server, or, in the child,
+// gives the folder for it.
+#define KIVO_IN_OWN_SERVER(folder)                                                                 \
+    const QString folder = qEnvironmentVariable(serverFolderVariable);                             \
+    if (folder.isEmpty()) {                                                                        \
+        runInChild();                                                                              \
+        return;                                                                                    \
+    }
+
+TEST_F(SoundServerReturnTest, ASongPausesWhenTheServerGoesAndPlaysOnFromThereWhenItComesBack)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(scenario.playSong());
+
+    scenario.server.kill();
+    ASSERT_TRUE(scenario.waitForLoss());
+    EXPECT_GT(scenario.lostAt, 1.5);
+    QTest::qWait(2000);
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(scenario.waitForSound());
+    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
+    EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
+    EXPECT_LT(scenario.stalls.longestMs(), 200);
+    scenario.engine.stop();
+}
+
+TEST_F(SoundServerReturnTest, AServerThatComesBackWithAnotherSinkOrItsSinkLateIsUsed)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start(u"first"_s));
+    ASSERT_TRUE(scenario.playSong());
+
+    // Back under another sink's name.
+    scenario.server.kill();
+    ASSERT_TRUE(scenario.waitForLoss());
+    ASSERT_TRUE(scenario.server.start(u"second"_s));
+    ASSERT_TRUE(scenario.waitForSound());
+    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
+
+    // Back with no sink at first, one coming 3 s later.
+    QTest::qWait(1000);
+    scenario.server.kill();
+    ASSERT_TRUE(scenario.waitForLoss());
+    ASSERT_TRUE(scenario.server.start(std::nullopt));
+    QTest::qWait(3000);
+    EXPECT_EQ(scenario.engine.playbackState(), PlaybackState::paused);
+    ASSERT_TRUE(scenario.server.loadSink(u"third"_s));
+    ASSERT_TRUE(scenario.waitForSound());
+    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
+
+    // Back with the same sink, 5 s after its socket.
+    QTest::qWait(1000);
+    scenario.server.kill();
+    ASSERT_TRUE(scenario.waitForLoss());
+    ASSERT_TRUE(scenario.server.start(std::nullopt));
     QTest::qWait(5000);
-    ASSERT_TRUE(server.start()) << "the test's own pulseaudio did not start again";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return resumedAt.has_value(); }, 60000))
-        << "still " << test::stateText(engine.playbackState()).toStdString();
-    EXPECT_EQ(*resumedAt, lostAt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.streams().isEmpty(); }, 30000))
-        << "no stream plays into the server that came back";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.currentTime() > lostAt + 0.5; }, 30000));
-    EXPECT_LT(engine.currentTime(), lostAt + 30) << "the song started over or skipped ahead";
-    EXPECT_EQ(engine.playbackState(), PlaybackState::playing);
-    engine.stop();
+    ASSERT_TRUE(scenario.server.loadSink(u"first"_s));
+    ASSERT_TRUE(scenario.waitForSound());
+    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
+
+    EXPECT_EQ(scenario.notices().size(), 3) << scenario.notices().join(u'\n').toStdString();
+    EXPECT_LT(scenario.stalls.longestMs(), 200);
+    scenario.engine.stop();
+}
+
+TEST_F(SoundServerReturnTest, TheOnlySinkGoingPausesOnceAndPauseSeekPlayAndNextWaitForIt)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(scenario.playSong());
+
+    ASSERT_TRUE(scenario.server.unloadSinks());
+    ASSERT_TRUE(scenario.waitForLoss());
+    EXPECT_GT(scenario.lostAt, 1.5);
+    // Everything a user may press while nothing can be heard.
+    scenario.engine.pause();
+    scenario.engine.resume();
+    scenario.engine.seek(10);
+    scenario.engine.setVolume(0.5f);
+    scenario.engine.togglePlayback();
+    scenario.engine.play(scenario.song(u"Next"_s));
+    QTest::qWait(1000);
+    EXPECT_EQ(scenario.engine.playbackState(), PlaybackState::paused);
+    EXPECT_EQ(scenario.engine.currentTrack()->title, u"Next"_s);
+    EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
+
+    ASSERT_TRUE(scenario.server.loadSink(u"back"_s));
+    ASSERT_TRUE(scenario.waitForSound());
+    EXPECT_EQ(*scenario.lastStartedAt, 0); // the next song, from its start
+    EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
+    EXPECT_LT(scenario.stalls.longestMs(), 200);
+    scenario.engine.stop();
+}
+
+TEST_F(SoundServerReturnTest, AServerThatStartsAfterTheProgramTakesTheSongWhereItIs)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    scenario.engine.play(scenario.song(u"Song"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.engine.currentTime() > 1.0; }, 10000))
+        << "the silent output does not move on";
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scenario.server.streams().isEmpty(); }, 10000))
+        << "the song never moved to the server";
+    const double movedAt = scenario.engine.currentTime();
+    EXPECT_GT(movedAt, 1.0);
+    test::MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.start(scenario.server));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.heardSound(); }, 10000));
+    EXPECT_LT(scenario.engine.currentTime(), movedAt + 10) << "the song skipped ahead";
+    EXPECT_EQ(scenario.engine.playbackState(), PlaybackState::playing);
+    EXPECT_TRUE(scenario.notices().isEmpty());
+    EXPECT_LT(scenario.stalls.longestMs(), 200);
+    scenario.engine.stop();
 }
 
 } // namespace

@@ -1,0 +1,263 @@
+#include "platform/PulseAudioOutput.h"
+
+#include "model/Logging.h"
+#include "platform/SoundServer.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstring>
+#include <pulse/pulseaudio.h>
+
+namespace kivo {
+
+namespace {
+
+constexpr pa_usec_t tickInterval = 10 * PA_USEC_PER_MSEC;
+// What the server keeps ahead of the sink: enough to ride out a busy moment,
+// short enough that a pause, a seek or a volume change is heard at once.
+constexpr pa_usec_t targetLatency = 100 * PA_USEC_PER_MSEC;
+// A stream that the server has not opened by then is taken as lost.
+constexpr qint64 openLimitMs = 3000;
+
+qint64 nowMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
+
+PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline, float volume,
+    EndHandler onEnd, LostHandler onLost)
+    : m_server(server)
+    , m_pipeline(pipeline)
+    , m_onEnd(std::move(onEnd))
+    , m_onLost(std::move(onLost))
+    , m_volume(volume)
+    , m_channels(pipeline.channelCount())
+    , m_sampleRate(pipeline.sampleRate())
+    , m_gain(volume)
+{
+    SoundServer::Lock lock(m_server);
+    pa_context* context = m_server.readyContext();
+    if (!context) {
+        lose("there is no sound server");
+        return;
+    }
+    m_context = pa_context_ref(context);
+    pa_sample_spec spec;
+    spec.format = PA_SAMPLE_FLOAT32NE;
+    spec.rate = uint32_t(m_sampleRate);
+    spec.channels = uint8_t(m_channels);
+    pa_channel_map map;
+    if (!pa_sample_spec_valid(&spec)
+        || !pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX)) {
+        lose("the sound server cannot take this sample format");
+        return;
+    }
+    m_stream = pa_stream_new(m_context, "Music", &spec, &map);
+    if (!m_stream) {
+        lose("the sound server refused a stream");
+        return;
+    }
+    pa_stream_set_state_callback(
+        m_stream,
+        [](pa_stream*, void* self) { static_cast<PulseAudioOutput*>(self)->streamStateChanged(); },
+        this);
+    pa_stream_set_write_callback(
+        m_stream,
+        [](pa_stream*, size_t, void* self) { static_cast<PulseAudioOutput*>(self)->fill(); }, this);
+    pa_stream_set_underflow_callback(
+        m_stream,
+        [](pa_stream*, void* self) { ++static_cast<PulseAudioOutput*>(self)->m_underflows; }, this);
+    pa_buffer_attr buffer;
+    buffer.maxlength = uint32_t(-1);
+    buffer.tlength = uint32_t(pa_usec_to_bytes(targetLatency, &spec));
+    buffer.prebuf = uint32_t(-1);
+    buffer.minreq = uint32_t(-1);
+    buffer.fragsize = uint32_t(-1);
+    // No sink named: the server's default, and its routing when a sink goes.
+    const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING
+        | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+        lose("the sound server refused a stream");
+        return;
+    }
+    m_startedAtMs = nowMs();
+    m_timer = pa_context_rttime_new(
+        m_context, PA_USEC_INVALID,
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+            static_cast<PulseAudioOutput*>(self)->tick();
+        },
+        this);
+}
+
+PulseAudioOutput::~PulseAudioOutput()
+{
+    SoundServer::Lock lock(m_server);
+    // Callbacks run only with the loop locked: once they are cleared here,
+    // none reaches this object again.
+    m_lost = true;
+    if (m_timer) {
+        m_server.api()->time_free(m_timer);
+    }
+    if (m_stream) {
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
+            pa_stream_disconnect(m_stream);
+        }
+        pa_stream_unref(m_stream);
+    }
+    if (m_context) {
+        pa_context_unref(m_context);
+    }
+}
+
+void PulseAudioOutput::start()
+{
+    SoundServer::Lock lock(m_server);
+    if (m_running || m_lost) {
+        return;
+    }
+    m_running = true;
+    if (pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+        if (pa_operation* operation = pa_stream_cork(m_stream, 0, nullptr, nullptr)) {
+            pa_operation_unref(operation);
+        }
+        fill();
+    }
+    scheduleTick();
+}
+
+void PulseAudioOutput::pause()
+{
+    SoundServer::Lock lock(m_server);
+    if (!m_running || m_lost) {
+        return;
+    }
+    tick(); // the position heard up to now
+    m_running = false;
+    if (m_timer) {
+        pa_context_rttime_restart(m_context, m_timer, PA_USEC_INVALID);
+    }
+    if (pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+        // What is buffered stays, and is heard first when the stream goes on.
+        if (pa_operation* operation = pa_stream_cork(m_stream, 1, nullptr, nullptr)) {
+            pa_operation_unref(operation);
+        }
+    }
+}
+
+void PulseAudioOutput::streamStateChanged()
+{
+    if (m_lost) {
+        return;
+    }
+    switch (pa_stream_get_state(m_stream)) {
+    case PA_STREAM_READY:
+        m_startedAtMs = -1;
+        if (m_running) {
+            if (pa_operation* operation = pa_stream_cork(m_stream, 0, nullptr, nullptr)) {
+                pa_operation_unref(operation);
+            }
+            fill();
+        }
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        // The server went, or its sink went with nowhere to move the stream.
+        lose(pa_strerror(pa_context_errno(m_context)));
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseAudioOutput::fill()
+{
+    if (!m_running || m_lost || pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+        return;
+    }
+    const size_t frameBytes = sizeof(float) * size_t(m_channels);
+    const size_t writable = pa_stream_writable_size(m_stream);
+    if (writable == size_t(-1) || writable < frameBytes) {
+        return;
+    }
+    void* data = nullptr;
+    size_t bytes = writable - writable % frameBytes;
+    if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || !data) {
+        return;
+    }
+    bytes -= bytes % frameBytes;
+    const qint64 frames = qint64(bytes / frameBytes);
+    auto* samples = static_cast<float*>(data);
+    const qint64 real = frames > 0 ? m_pipeline.take(samples, frames) : 0;
+    if (real == 0 && m_writtenFrames == 0) {
+        // Nothing decoded yet: wait for it rather than start on silence.
+        pa_stream_cancel_write(m_stream);
+        return;
+    }
+    // Once it plays, a stream that runs dry is kept going with silence, so
+    // its clock and the end of the song stay in step.
+    std::memset(samples + real * m_channels, 0, size_t(frames - real) * frameBytes);
+    rampGain(samples, frames, m_channels, m_gain, m_volume.load());
+    if (real > 0) {
+        m_realEndFrame = m_writtenFrames + real;
+    }
+    m_writtenFrames += frames;
+    pa_stream_write(m_stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE);
+}
+
+void PulseAudioOutput::tick()
+{
+    if (!m_running || m_lost) {
+        return;
+    }
+    if (m_startedAtMs >= 0 && nowMs() - m_startedAtMs > openLimitMs) {
+        lose("the sound server did not open the stream in time");
+        return;
+    }
+    fill();
+    qint64 heardFrames = 0;
+    pa_usec_t played = 0;
+    if (pa_stream_get_state(m_stream) == PA_STREAM_READY
+        && pa_stream_get_time(m_stream, &played) == 0) {
+        heardFrames = qint64(double(played) * 1e-6 * m_sampleRate);
+    }
+    const qint64 inFlight = std::max<qint64>(0, m_realEndFrame - heardFrames);
+    if (const auto end = m_pipeline.updateHeard(inFlight)) {
+        m_onEnd(*end);
+    }
+    scheduleTick();
+}
+
+void PulseAudioOutput::scheduleTick()
+{
+    if (m_timer && m_running && !m_lost) {
+        pa_context_rttime_restart(m_context, m_timer, pa_rtclock_now() + tickInterval);
+    }
+}
+
+void PulseAudioOutput::lose(const char* reason)
+{
+    if (m_lost) {
+        return;
+    }
+    qCWarning(logging::audio) << "Audio output lost:" << reason;
+    m_lost = true;
+    m_running = false;
+    if (m_timer) {
+        pa_context_rttime_restart(m_context, m_timer, PA_USEC_INVALID);
+    }
+    if (m_onLost) {
+        m_onLost();
+    }
+}
+
+} // namespace kivo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/AudioOutput.h"
+
+#include <atomic>
+#include <vector>
+
+struct pa_stream;
+struct pa_context;
+struct pa_time_event;
+struct pa_mainloop_api;
+
+namespace kivo {
+
+class SoundServer;
+
+// An output that plays as one stream of its own on the sound server's
+// default sink, fed and timed on the server connection's loop thread. The
+// stream names no sink, so the server's own routing moves it when a sink
+// goes; when it cannot be moved (no sink is left) or the server goes, the
+// output is lost: it falls silent, reports it once and stays still.
+//
+// The position heard comes from the stream's own timing information.
+class PulseAudioOutput final : public AudioOutput {
+public:
+    // Reports a loss at once when the server has no connection now.
+    PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline, float volume, EndHandler onEnd,
+        LostHandler onLost);
+    // Disconnects the stream; no handler runs once this returns.
+    ~PulseAudioOutput() override;
+
+    void start() override;
+    void pause() override;
+    void setVolume(float volume) override { m_volume.store(volume); }
+
+    // How often the server ran out of what this output gave it.
+    int underflowCount() const { return m_underflows.load(); }
+
+private:
+    // All below run with the loop locked.
+    void streamStateChanged();
+    void fill();
+    void tick();
+    void scheduleTick();
+    void lose(const char* reason);
+
+    SoundServer& m_server;
+    AudioPipeline& m_pipeline;
+    EndHandler m_onEnd;
+    LostHandler m_onLost;
+    std::atomic<float> m_volume;
+    std::atomic<int> m_underflows = 0;
+
+    pa_context* m_context = nullptr; // held while the stream lives
+    pa_stream* m_stream = nullptr;
+    pa_time_event* m_timer = nullptr;
+    const int m_channels;
+    const int m_sampleRate;
+    bool m_running = false;
+    bool m_lost = false;
+    qint64 m_startedAtMs = -1; // while the stream is still being made
+    qint64 m_writtenFrames = 0; // silence included
+    qint64 m_realEndFrame = 0; // written count just after the last decoded frame
+    float m_gain;
+};
+
+} // namespace kivo

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+#include <optional>
+
+namespace kivo::test {
+
+// Runs a program to its end while the event loop goes on, so that a stall
+// watch on the main thread sees only the program's own stalls.
+inline std::optional<QString> runToEnd(
+    const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A PulseAudio of the test's own, on a socket of its own in `folder`, with its
+// own home and runtime folders: stopping it touches no other sound server.
+class OwnSoundServer {
+public:
+    explicit OwnSoundServer(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    ~OwnSoundServer() { kill(); }
+
+    QString address() const
+    {
+        return QStringLiteral("unix:") + m_folder + QStringLiteral("/native");
+    }
+
+    // Starts the server on the socket, with a null sink of that name or none,
+    // and waits until it answers.
+    bool start(const std::optional<QString>& sink = QStringLiteral("kivo_out"))
+    {
+        for (const char* sub : { "home", "runtime", "config" }) {
+            QDir().mkpath(m_folder + u'/' + QLatin1StringView(sub));
+        }
+        QFile::setPermissions(m_folder + QStringLiteral("/runtime"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_folder + QStringLiteral("/home"));
+        environment.insert(
+            QStringLiteral("XDG_RUNTIME_DIR"), m_folder + QStringLiteral("/runtime"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder + QStringLiteral("/config"));
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        QStringList arguments { QStringLiteral("--daemonize=no"),
+            QStringLiteral("--log-level=error"), QStringLiteral("-n"),
+            QStringLiteral("--use-pid-file=no"), QStringLiteral("--exit-idle-time=-1"),
+            QStringLiteral("--disallow-exit"),
+            QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + m_folder
+                + QStringLiteral("/native") };
+        if (sink) {
+            arguments << QStringLiteral("--load=module-null-sink sink_name=") + *sink;
+        }
+        m_process.start(QStringLiteral("pulseaudio"), arguments);
+        return QTest::qWaitFor([&] { return m_process.state() == QProcess::Running; }, 10000)
+            && QTest::qWaitFor(
+                [&] { return pactl({ QStringLiteral("info") }).has_value(); }, 10000);
+    }
+
+    bool loadSink(const QString& name)
+    {
+        return pactl({ QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                         QStringLiteral("sink_name=") + name })
+            .has_value();
+    }
+    bool unloadSinks()
+    {
+        return pactl({ QStringLiteral("unload-module"), QStringLiteral("module-null-sink") })
+            .has_value();
+    }
+
+    // Ends the server at once, as a crash does, by its own process id.
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            if (!QTest::qWaitFor(
+                    [&] { return m_process.state() == QProcess::NotRunning; }, 10000)) {
+                m_process.waitForFinished(1000);
+            }
+        }
+    }
+
+    // The streams playing into the server ("pactl list short sink-inputs").
+    QString streams() const
+    {
+        return pactl(
+            { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs") })
+            .value_or(QStringLiteral("?"));
+    }
+
+    QProcessEnvironment clientEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), address());
+        return environment;
+    }
+
+private:
+    std::optional<QString> pactl(const QStringList& arguments) const
+    {
+        return runToEnd(QStringLiteral("pactl"), arguments, clientEnvironment());
+    }
+
+    QString m_folder;
+    QProcess m_process;
+};
+
+// Records the server's default sink's monitor and tells whether anything
+// above silence came out.
+class MonitorRecorder {
+public:
+    bool start(const OwnSoundServer& server)
+    {
+        m_process.setProcessEnvironment(server.clientEnvironment());
+        m_process.start(QStringLiteral("parec"),
+            { QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
+                QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20") });
+        return QTest::qWaitFor([&] { return m_process.state() == QProcess::Running; }, 5000);
+    }
+    bool heardSound()
+    {
+        const QByteArray bytes = m_process.readAllStandardOutput();
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+            if (std::abs(qFromLittleEndian<qint16>(bytes.constData() + i)) > 300) {
+                return true;
+            }
+        }
+        return false;
+    }
+    ~MonitorRecorder()
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Measures how late a 10 ms timer on the main thread ever ran: how long the
+// main thread stood still.
+class StallWatch {
+public:
+    void start()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout,
+            [this] { m_longestMs = std::max(m_longestMs, m_clock.restart() - 10); });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return m_longestMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longestMs = 0;
+};
+
+} // namespace kivo::test
