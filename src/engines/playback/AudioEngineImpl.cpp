@@ -368,7 +368,8 @@ void TavrenAudioEngine::waitForOutput(bool alreadyTold)
 
 void TavrenAudioEngine::playerFoundOutput(AudioPlayer* player)
 {
-    if (m_waitingForOutput && m_playbackState == PlaybackState::paused && m_audioPlayer
+    // Waiting also from a stop: Play at a song's end with no output waits too.
+    if (m_waitingForOutput && m_playbackState != PlaybackState::playing && m_audioPlayer
         && player == m_audioPlayer.get()) {
         resume(); // on a new output; lost again, it pauses and waits again
     }

@@ -351,6 +351,17 @@ TEST_F(AudioEngineTest, WithNoOutputPlayWaitsPausedWithOneNoticeAndStartsWhenOne
     Q_EMIT player()->outputAvailable(player());
     EXPECT_EQ(engine->playbackState(), PlaybackState::playing);
     EXPECT_EQ(player()->playCalls, 1);
+
+    // Play at the song's end, while there is none, waits as well.
+    player()->finishLater(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->isPlaying(); }, 5000));
+    player()->outputThere = false;
+    engine->resume();
+    EXPECT_EQ(player()->playCalls, 1);
+    player()->outputThere = true;
+    Q_EMIT player()->outputAvailable(player());
+    EXPECT_EQ(engine->playbackState(), PlaybackState::playing);
+    EXPECT_EQ(player()->playCalls, 2);
 }
 
 TEST_F(AudioEngineTest, TheDelegateMayStartTheNextTrackFromTheEndNotice)
