@@ -77,15 +77,15 @@ run_apt() {
             echo "Waiting for $holder to finish with the package manager" \
                 "(it holds ${lock:-its lock}); giving up after 5 minutes."
         elif [ $((now - wait_started)) -ge "$wait_limit" ]; then
-            echo "Gave up after 5 minutes: $holder still holds the package manager's lock." \
-                "Let it finish (or stop it), then run $0 again." >&2
+            echo "Gave up after 5 minutes of waiting for $holder, which still holds the" \
+                "package manager's lock: let it finish, or stop it, and run $0 again." >&2
             return 1
         elif [ $((now - last_notice)) -ge 60 ]; then
             last_notice=$now
             echo "Still waiting for $holder to finish with the package manager" \
                 "($(((now - wait_started) / 60)) min so far)."
         fi
-        sleep 5
+        sleep $((wait_limit - (now - wait_started) < 5 ? wait_limit - (now - wait_started) : 5))
     done
 }
 
