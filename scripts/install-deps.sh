@@ -45,24 +45,50 @@ fi
 
 export DEBIAN_FRONTEND=noninteractive
 # On a fresh machine the system's own updates often hold the package manager's
-# lock: wait for it a few minutes rather than fail at once.
-lock_wait=(-o DPkg::Lock::Timeout=300)
-echo "Installing ${missing[*]} (waiting up to 5 minutes for another package install to finish)."
-# The package lists have a lock of their own, which some apt versions do not
-# wait for: the update is tried again while that lock is what stops it.
-waited=0
-until output=$($SUDO apt-get "${lock_wait[@]}" update -qq 2>&1); do
-    if ! grep -q "Could not get lock" <<<"$output" || [ "$waited" -ge 300 ]; then
-        echo "$output" >&2
-        exit 1
-    fi
-    if [ "$waited" -eq 0 ]; then
-        echo "Another package install is updating the package lists; waiting for it."
-    fi
-    sleep 5
-    waited=$((waited + 5))
-done
-if [ -n "$output" ]; then
-    echo "$output"
-fi
-$SUDO apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+# locks for minutes. apt waits for its install lock without a word and not at
+# all for the package lists' lock, so the waiting is done here: up to 5
+# minutes of real time for both steps together, said once a minute.
+wait_limit=300
+wait_started=""
+last_notice=0
+apt_errors=$(mktemp)
+trap 'rm -f "$apt_errors"' EXIT
+
+# Runs apt-get with the given arguments, again every 5 seconds while another
+# program holds one of the package manager's locks. Fails with apt-get's
+# status, or 1 once the wait has lasted wait_limit seconds.
+run_apt() {
+    local status holder lock now
+    while true; do
+        status=0
+        $SUDO apt-get -o DPkg::Lock::Timeout=0 "$@" 2>"$apt_errors" || status=$?
+        if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$apt_errors"; then
+            cat "$apt_errors" >&2
+            return "$status"
+        fi
+        lock=$(sed -n 's/.*Could not get lock \([^ ]*[^ .]\).*/\1/p;T;q' "$apt_errors")
+        holder=$(sed -n 's/.*It is held by process \([0-9]*\) (\(.*\)).*/\2 (process \1)/p;T;q' \
+            "$apt_errors")
+        holder=${holder:-another program}
+        now=$SECONDS
+        if [ -z "$wait_started" ]; then
+            wait_started=$now
+            last_notice=$now
+            echo "Waiting for $holder to finish with the package manager" \
+                "(it holds ${lock:-its lock}); giving up after 5 minutes."
+        elif [ $((now - wait_started)) -ge "$wait_limit" ]; then
+            echo "Gave up after 5 minutes of waiting for $holder, which still holds the" \
+                "package manager's lock: let it finish, or stop it, and run $0 again." >&2
+            return 1
+        elif [ $((now - last_notice)) -ge 60 ]; then
+            last_notice=$now
+            echo "Still waiting for $holder to finish with the package manager" \
+                "($(((now - wait_started) / 60)) min so far)."
+        fi
+        sleep $((wait_limit - (now - wait_started) < 5 ? wait_limit - (now - wait_started) : 5))
+    done
+}
+
+echo "Installing ${missing[*]}."
+run_apt update -qq
+run_apt install -y -qq --no-install-recommends "${missing[@]}"

@@ -10,6 +10,7 @@
 #include "ui/eon/EonAppearance.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,8 +29,15 @@ int main(int argc, char** argv)
     kivo::ShutdownSignals shutdownSignals;
     // Before any store is opened: a second start only brings the first forward.
     kivo::SingleInstance instance;
-    if (instance.claim() == kivo::SingleInstance::Claim::heldByAnother) {
+    switch (instance.claim()) {
+    case kivo::SingleInstance::Claim::heldByAnother:
         return EXIT_SUCCESS;
+    case kivo::SingleInstance::Claim::unanswered:
+        std::fprintf(stderr, "%s\n", qUtf8Printable(instance.unansweredText()));
+        return EXIT_FAILURE;
+    case kivo::SingleInstance::Claim::held:
+    case kivo::SingleInstance::Claim::unavailable:
+        break;
     }
     kivo::applyEonAppearance();
 

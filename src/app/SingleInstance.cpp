@@ -25,9 +25,16 @@ namespace {
 const QString lockFileName = u".instance.lock"_s;
 constexpr char activateRequest[] = "activate\n";
 constexpr qint64 activateRequestSize = sizeof(activateRequest) - 1;
+// The holder's answer, written once its window was brought forward: a request
+// only written into the socket of a holder whose main thread is stuck would
+// otherwise count as heard.
+constexpr char activatedAnswer[] = "activated\n";
+constexpr qint64 activatedAnswerSize = sizeof(activatedAnswer) - 1;
 // How long a later start keeps trying to reach a holder that has just taken
 // the lock and is not listening yet.
 constexpr int connectTimeoutMs = 5000;
+// How long it then waits for the answer.
+constexpr int answerTimeoutMs = 5000;
 // The longest path a local socket can listen on.
 constexpr qsizetype maxSocketPathBytes = sizeof(sockaddr_un::sun_path) - 1;
 
@@ -141,10 +148,23 @@ SingleInstance::Claim SingleInstance::claim()
         listen(folder);
         return Claim::held;
     }
-    qCWarning(logging::app).noquote()
-        << u"The data folder \"%1\" is in use by another process of the program, "
-           u"whose window could not be reached."_s.arg(folder);
-    return Claim::heldByAnother;
+    m_holderProcessId = 0;
+    (void)lock->getLockInfo(&m_holderProcessId, nullptr, nullptr);
+    return Claim::unanswered;
+}
+
+QString SingleInstance::unansweredText() const
+{
+    if (m_holderProcessId > 0) {
+        return u"KIVO VOVID is already running (process %1) but did not answer within %2 "
+               u"seconds, so its window could not be shown. If that window does not respond, "
+               u"end the process (for example with \"kill %1\") and start KIVO VOVID again."_s
+                   .arg(m_holderProcessId)
+                   .arg(answerTimeoutMs / 1000);
+    }
+    return u"KIVO VOVID is already running but did not answer within %1 seconds, so its "
+           u"window could not be shown. If that window does not respond, end it and start "
+           u"KIVO VOVID again."_s.arg(answerTimeoutMs / 1000);
 }
 
 QString SingleInstance::serverName(const QString& folder)
@@ -181,8 +201,9 @@ void SingleInstance::listen(const QString& folder)
                 }
                 if (socket->read(activateRequestSize) == activateRequest) {
                     Q_EMIT activationRequested();
+                    socket->write(activatedAnswer, activatedAnswerSize);
                 }
-                socket->disconnectFromServer();
+                socket->disconnectFromServer(); // once the answer is written
             };
             connect(socket, &QLocalSocket::readyRead, this, readRequest);
             readRequest();
@@ -214,13 +235,15 @@ bool SingleInstance::askHolderToActivate(const QString& folder)
         QThread::msleep(100);
     }
     socket.write(activateRequest, activateRequestSize);
-    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(1000)) { }
-    const bool sent = socket.bytesToWrite() == 0;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) {
-        socket.waitForDisconnected(1000);
-    }
-    return sent;
+    socket.flush();
+    // Heard only when the holder answers: a stuck holder's socket still takes
+    // the request.
+    const QDeadlineTimer answerDeadline(answerTimeoutMs);
+    while (socket.bytesAvailable() < activatedAnswerSize && !answerDeadline.hasExpired()
+        && socket.waitForReadyRead(int(answerDeadline.remainingTime()))) { }
+    const bool answered = socket.read(activatedAnswerSize) == activatedAnswer;
+    socket.abort();
+    return answered;
 }
 
 } // namespace kivo

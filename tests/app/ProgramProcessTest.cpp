@@ -2,9 +2,12 @@
 #include "app/SingleInstance.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLockFile>
 #include <QProcess>
 #include <QThread>
 #include <functional>
@@ -140,6 +143,26 @@ TEST_F(ProgramProcessTest, ASecondStartLeavesTheFirstAloneAndATermSignalSavesThe
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_TRUE(QFileInfo(dataFile(u"playback_state.json"_s)).size() > 0);
+}
+
+// A running copy whose main thread is stuck still takes a later start's
+// request into its socket: the later start says that it got no answer.
+TEST_F(ProgramProcessTest, ASecondStartThatGetsNoAnswerSaysSoAndFails)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFile({})));
+    QLockFile lock(dataFile(u".instance.lock"_s));
+    ASSERT_TRUE(lock.tryLock(0));
+    // Listening, never answering: this thread runs no events meanwhile.
+    QLocalServer stuck;
+    const QString name = QFileInfo(SingleInstance::serverName(dataFile({}))).fileName();
+    ASSERT_TRUE(stuck.listen(path(u"runtime/"_s + name)));
+
+    const std::unique_ptr<QProcess> second = start(QProcess::SeparateChannels);
+    ASSERT_TRUE(second->waitForFinished(timeoutMs));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), EXIT_FAILURE);
+    EXPECT_TRUE(second->readAllStandardError().contains("KIVO VOVID is already running (process "
+        + QByteArray::number(QCoreApplication::applicationPid()) + ") but did not answer"));
 }
 
 TEST_F(ProgramProcessTest, AHangUpIgnoredByWhoeverStartedItIsIgnored)

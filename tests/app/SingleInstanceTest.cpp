@@ -5,7 +5,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,40 @@ namespace kivo {
 namespace {
 
 using Claim = SingleInstance::Claim;
+
+// A holder on a thread of its own, as in another process: it answers while
+// this thread waits inside a later start's claim().
+class Holder {
+public:
+    explicit Holder(const QString& folder)
+    {
+        m_thread.start();
+        m_instance = new SingleInstance(folder);
+        m_instance->moveToThread(&m_thread);
+        QObject::connect(
+            m_instance, &SingleInstance::activationRequested, m_instance, [this] { ++m_asked; },
+            Qt::DirectConnection);
+        QMetaObject::invokeMethod(
+            m_instance, [this] { m_claim = m_instance->claim(); }, Qt::BlockingQueuedConnection);
+    }
+    ~Holder()
+    {
+        QMetaObject::invokeMethod(
+            m_instance, [this] { delete m_instance; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    Claim claim() const { return m_claim; }
+    // How many later starts asked for its window.
+    int asked() const { return m_asked; }
+
+private:
+    QThread m_thread;
+    SingleInstance* m_instance = nullptr;
+    Claim m_claim = Claim::unavailable;
+    std::atomic<int> m_asked = 0;
+};
 
 class SingleInstanceTest : public test::TempDirTest {
 protected:
@@ -42,20 +77,18 @@ protected:
 
 TEST_F(SingleInstanceTest, ALaterStartAsksTheHolderForItsWindowAndWritesNothing)
 {
-    auto first = std::make_unique<SingleInstance>(folder());
+    auto first = std::make_unique<Holder>(folder());
     ASSERT_EQ(first->claim(), Claim::held);
-    QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
     const QStringList before = listing();
 
     SingleInstance second(folder());
     EXPECT_EQ(second.claim(), Claim::heldByAnother);
     EXPECT_EQ(listing(), before);
-    EXPECT_TRUE(asked.wait(5000));
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(first->asked(), 1);
     // A holder that cannot be reached keeps the folder all the same.
     ASSERT_TRUE(QFile::remove(SingleInstance::serverName(folder())));
     SingleInstance unanswered(folder());
-    EXPECT_EQ(unanswered.claim(), Claim::heldByAnother);
+    EXPECT_EQ(unanswered.claim(), Claim::unanswered);
     EXPECT_EQ(listing(), before);
 
     // Another folder is another library.
@@ -82,12 +115,11 @@ TEST_F(SingleInstanceTest, ALockAndSocketLeftByAKilledHolderAreTakenOver)
     const QStringList lockFiles = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(lockFiles.size(), 1);
 
-    auto next = std::make_unique<SingleInstance>(folder());
+    auto next = std::make_unique<Holder>(folder());
     ASSERT_EQ(next->claim(), Claim::held);
-    QSignalSpy asked(next.get(), &SingleInstance::activationRequested);
     SingleInstance later(folder());
     EXPECT_EQ(later.claim(), Claim::heldByAnother);
-    EXPECT_TRUE(asked.wait(5000));
+    EXPECT_EQ(next->asked(), 1);
 
     // A lock file whose owner cannot be read, which no process keeps locked.
     next.reset();
@@ -105,12 +137,11 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooLongForASocketStillLetsALaterStartRe
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 
-    SingleInstance first(folder());
+    Holder first(folder());
     ASSERT_EQ(first.claim(), Claim::held);
-    QSignalSpy asked(&first, &SingleInstance::activationRequested);
     SingleInstance second(folder());
     EXPECT_EQ(second.claim(), Claim::heldByAnother);
-    EXPECT_TRUE(asked.wait(5000));
+    EXPECT_EQ(first.asked(), 1);
     // The socket went where only this user can reach it.
     const QFileInfo socketFolder(QFileInfo(SingleInstance::serverName(folder())).path());
     EXPECT_EQ(socketFolder.ownerId(), ::getuid());
@@ -170,14 +201,13 @@ TEST_F(SingleInstanceTest, ARuntimeFolderMadeAfterTheHolderStartedStillLeadsToIt
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 
-    SingleInstance first(folder());
+    Holder first(folder());
     ASSERT_EQ(first.claim(), Claim::held);
-    QSignalSpy asked(&first, &SingleInstance::activationRequested);
     ASSERT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     SingleInstance second(folder());
     EXPECT_EQ(second.claim(), Claim::heldByAnother);
-    EXPECT_TRUE(asked.wait(5000));
+    EXPECT_EQ(first.asked(), 1);
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 

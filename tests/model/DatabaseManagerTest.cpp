@@ -190,7 +190,8 @@ TEST_F(DatabaseManagerTest, UndecodableTracksFailEveryTrackOperationAndKeepTheir
     EXPECT_THROW(await(store->loadAllTracks()), JsonCodingError);
     EXPECT_THROW(await(store->fetchTrack(QUuid::createUuid())), JsonCodingError);
     EXPECT_THROW(await(store->saveTracks({ makeTrack(1) })), JsonCodingError);
-    EXPECT_THROW(await(store->deleteTracks({ makeTrack(1) })), JsonCodingError);
+    EXPECT_EQ(test::messageOf([&] { await(store->deleteTracks({ makeTrack(1) })); }),
+        "The file \"tracks.json\" couldn't be read: Its content is damaged.");
     EXPECT_EQ(bytes(u"tracks.json"_s), garbage);
 
     // A valid array with one bad record fails as a whole, naming the key.
@@ -478,6 +479,32 @@ TEST_F(DatabaseManagerTest, PlaybackStateRoundTripsAndABadSnapshotKeepsThePrevio
     const auto error = errorOf<JsonCodingError>([&] { store->loadPlaybackState(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->keyPath(), u"currentTime"_s);
+
+    // The user reads the file's name in plain words, never the parser's text.
+    put(u"playback_state.json"_s, "{\"upcomingTrackIDs\": not json");
+    EXPECT_EQ(test::messageOf([&] { store->loadPlaybackState(); }),
+        "The file \"playback_state.json\" couldn't be read: Its content is damaged.");
+}
+
+// Only a session that still cannot be read back is set aside: one mended
+// meanwhile, or left empty, stays in its place.
+TEST_F(DatabaseManagerTest, OnlyADamagedSessionIsSetAside)
+{
+    const QString session = u"playback_state.json"_s;
+    const QString aside = TavrenDatabaseManager::setAsidePlaybackStateFileName();
+    const QByteArray readable = "{\"upcomingTrackIDs\":[],\"historyTrackIDs\":[],"
+                                "\"repeatMode\":\"off\",\"shuffleMode\":\"off\","
+                                "\"currentTime\":0,\"isPlaying\":false}";
+    for (const QByteArray& content : { readable, QByteArray() }) {
+        put(session, content);
+        EXPECT_FALSE(store->setAsideUnreadablePlaybackState());
+        EXPECT_EQ(bytes(session), content);
+        EXPECT_FALSE(QFile::exists(file(aside)));
+    }
+    put(session, "{damaged");
+    EXPECT_TRUE(store->setAsideUnreadablePlaybackState());
+    EXPECT_EQ(bytes(aside), "{damaged");
+    EXPECT_FALSE(QFile::exists(file(session)));
 }
 
 // A text that begins with a byte-order mark keeps it, in a small list decoded

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <optional>
+#include <string>
 
 namespace kivo::test {
 
@@ -34,6 +35,18 @@ template <typename Error, typename Body> std::optional<Error> errorOf(Body body)
         return error;
     }
     return std::nullopt;
+}
+
+// The message of what `body` throws, read from the thrown object itself (a
+// copy would lose a derived error's own message); empty when nothing is thrown.
+template <typename Body> std::string messageOf(Body body)
+{
+    try {
+        body();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
 }
 
 } // namespace kivo::test

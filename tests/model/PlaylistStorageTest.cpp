@@ -1,3 +1,4 @@
+#include "DatabaseTestSupport.h"
 #include "model/PlaylistStorageImpl.h"
 #include "support/TempDir.h"
 
@@ -9,6 +10,7 @@
 using namespace Qt::Literals::StringLiterals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace kivo {
 namespace {
@@ -101,7 +103,10 @@ TEST_F(PlaylistStorageTest, DecodingIsStrictAboutRequiredKeysOnly)
              "[" + QByteArray::fromStdString(json::dump(missing)) + "]", QByteArray("  \n"),
              QByteArray("not json") }) {
         put(bad);
-        EXPECT_THROW(storage->fetchAllRecords(), JsonCodingError) << bad.toStdString();
+        // Named by the file in plain words.
+        EXPECT_THAT(test::messageOf([&] { storage->fetchAllRecords(); }),
+            StartsWith("The file \"playlist_records.json\" couldn't be read: "
+                       "Its content is damaged"));
         EXPECT_THROW(storage->saveRecord(record(u"New"_s)), JsonCodingError);
         EXPECT_THROW(storage->deleteFolderRecursively(QUuid::createUuid()), JsonCodingError);
         EXPECT_EQ(bytes(), bad);

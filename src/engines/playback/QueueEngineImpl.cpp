@@ -118,182 +118,6 @@ void TavrenQueueEngine::setAudioEngine(AudioEngine* engine)
     }
 }
 
-// ---- tracks of the ids ----------------------------------------------------------
-
-const Track* TavrenQueueEngine::find(const QUuid& id) const
-{
-    if (m_lookup) {
-        if (const Track* track = m_lookup(id)) {
-            return track;
-        }
-    }
-    const auto kept = m_kept.constFind(id);
-    return kept != m_kept.cend() ? &*kept : nullptr;
-}
-
-Track TavrenQueueEngine::trackOf(const QUuid& id) const
-{
-    if (const Track* track = find(id)) {
-        return *track;
-    }
-    Track gone;
-    gone.id = id;
-    return gone;
-}
-
-QList<Track> TavrenQueueEngine::tracksOf(const QList<QUuid>& ids) const
-{
-    QList<Track> tracks;
-    tracks.reserve(ids.size());
-    for (const QUuid& id : ids) {
-        tracks.push_back(trackOf(id));
-    }
-    return tracks;
-}
-
-QList<QUuid> TavrenQueueEngine::enter(const QList<Track>& tracks)
-{
-    QList<QUuid> ids;
-    ids.reserve(tracks.size());
-    for (const Track& track : tracks) {
-        ids.push_back(track.id);
-        if (!m_lookup || !m_lookup(track.id)) {
-            m_kept.insert(track.id, track);
-        }
-    }
-    return ids;
-}
-
-void TavrenQueueEngine::forgetUnlisted()
-{
-    if (m_kept.isEmpty()) {
-        return;
-    }
-    QSet<QUuid> listed;
-    listed.reserve(m_upcoming.size() + m_history.size() + m_playbackOrder.size() + 1);
-    for (const QList<QUuid>* ids :
-        { &m_upcoming, &m_history, &m_playbackOrder.history, &m_playbackOrder.upcoming }) {
-        for (const QUuid& id : *ids) {
-            listed.insert(id);
-        }
-    }
-    for (const std::optional<QUuid>& id : { idOf(m_currentTrack), m_playbackOrder.current }) {
-        if (id) {
-            listed.insert(*id);
-        }
-    }
-    m_kept.removeIf([&](const auto& kept) { return !listed.contains(kept.key()); });
-}
-
-std::optional<Track> TavrenQueueEngine::currentTrack() const
-{
-    if (m_currentTrack && m_lookup) {
-        if (const Track* track = m_lookup(m_currentTrack->id)) {
-            return *track;
-        }
-    }
-    return m_currentTrack;
-}
-
-std::optional<Track> TavrenQueueEngine::upcomingTrack(qsizetype position) const
-{
-    if (position < 0 || position >= m_upcoming.size()) {
-        return std::nullopt;
-    }
-    return trackOf(m_upcoming[position]);
-}
-
-std::optional<Track> TavrenQueueEngine::historyTrack(qsizetype position) const
-{
-    if (position < 0 || position >= m_history.size()) {
-        return std::nullopt;
-    }
-    return trackOf(m_history[position]);
-}
-
-// ---- published values -----------------------------------------------------------
-
-void TavrenQueueEngine::publishCurrentTrack(const std::optional<Track>& track)
-{
-    m_currentTrack = track;
-    Q_EMIT currentTrackChanged(currentTrack());
-}
-
-void TavrenQueueEngine::publishUpcoming(const QList<QUuid>& ids)
-{
-    m_upcoming = ids;
-    m_queuedOrderIsUpcoming = false;
-    Q_EMIT upcomingChanged(m_upcoming);
-}
-
-void TavrenQueueEngine::publishHistory(const QList<QUuid>& ids)
-{
-    m_history = ids;
-    Q_EMIT historyChanged(m_history);
-}
-
-void TavrenQueueEngine::setUpcoming(const QList<Track>& tracks)
-{
-    settleReordering();
-    stopFollowingQueue();
-    publishUpcoming(enter(tracks));
-}
-
-void TavrenQueueEngine::setLastPlaybackError(const std::exception_ptr& error)
-{
-    if (error == m_lastPlaybackError) {
-        return;
-    }
-    m_lastPlaybackError = error;
-    Q_EMIT lastPlaybackErrorChanged(m_lastPlaybackError);
-}
-
-void TavrenQueueEngine::setLastPersistenceError(const std::exception_ptr& error)
-{
-    if (error == m_lastPersistenceError) {
-        return;
-    }
-    m_lastPersistenceError = error;
-    Q_EMIT lastPersistenceErrorChanged(m_lastPersistenceError);
-}
-
-void TavrenQueueEngine::reportPlaybackError(const std::exception_ptr& error)
-{
-    setLastPlaybackError(error);
-}
-
-void TavrenQueueEngine::clearReportedErrors()
-{
-    setLastPlaybackError(nullptr);
-    setLastPersistenceError(nullptr);
-}
-
-void TavrenQueueEngine::setRepeatMode(RepeatMode mode)
-{
-    if (mode == m_repeatMode) {
-        return;
-    }
-    m_repeatMode = mode;
-    Q_EMIT repeatModeChanged(mode);
-    if (!m_isRestoringSession) {
-        savePlaybackState(false);
-    }
-}
-
-void TavrenQueueEngine::setShuffleMode(ShuffleMode mode)
-{
-    if (mode == m_shuffleMode) {
-        return;
-    }
-    settleReordering();
-    m_shuffleMode = mode;
-    Q_EMIT shuffleModeChanged(mode);
-    applyShuffleMode();
-    if (!m_isRestoringSession) {
-        savePlaybackState(false);
-    }
-}
-
 // ---- snapshots and starting -----------------------------------------------------
 
 TavrenQueueEngine::QueueSnapshot TavrenQueueEngine::takeSnapshot() const
@@ -637,6 +461,27 @@ void TavrenQueueEngine::removeTrackFromPlayback(const QUuid& id)
         }
     }
     savePlaybackState(false);
+}
+
+void TavrenQueueEngine::forgetUnlisted()
+{
+    if (m_kept.isEmpty()) {
+        return;
+    }
+    QSet<QUuid> listed;
+    listed.reserve(m_upcoming.size() + m_history.size() + m_playbackOrder.size() + 1);
+    for (const QList<QUuid>* ids :
+        { &m_upcoming, &m_history, &m_playbackOrder.history, &m_playbackOrder.upcoming }) {
+        for (const QUuid& id : *ids) {
+            listed.insert(id);
+        }
+    }
+    for (const std::optional<QUuid>& id : { idOf(m_currentTrack), m_playbackOrder.current }) {
+        if (id) {
+            listed.insert(*id);
+        }
+    }
+    m_kept.removeIf([&](const auto& kept) { return !listed.contains(kept.key()); });
 }
 
 void TavrenQueueEngine::refreshPlaybackOrder()
