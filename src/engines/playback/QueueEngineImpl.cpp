@@ -150,7 +150,10 @@ bool TavrenQueueEngine::startCurrentTrack(const Track& track)
         setLastPlaybackError(std::current_exception());
         return false;
     }
-    setLastPlaybackError(nullptr);
+    // A song loaded to wait for a lost sound output keeps that notice up.
+    if (engine->isPlaying()) {
+        setLastPlaybackError(nullptr);
+    }
     return true;
 }
 

@@ -156,6 +156,19 @@ TEST_F(QueueEngineTest, AFailingNextOrPreviousLeavesEveryListAsItWas)
     EXPECT_EQ(state(), atEnd);
 }
 
+TEST_F(QueueEngineTest, ANextSongThatWaitsForALostOutputKeepsItsNotice)
+{
+    queue.playNow(list("ABC"), 0);
+    const auto lost = std::make_exception_ptr(AudioPlaybackError::outputLost());
+    queue.audioEngineDidFail(audio, lost);
+    audio.state = PlaybackState::paused; // the engine loads the next song to wait
+    EXPECT_TRUE(queue.advanceToNext());
+    EXPECT_EQ(queue.lastPlaybackError(), lost);
+    audio.state = PlaybackState::playing; // one that plays ends it
+    EXPECT_TRUE(queue.advanceToNext());
+    EXPECT_FALSE(queue.lastPlaybackError());
+}
+
 TEST_F(QueueEngineTest, LongListsAreOrderedOnAWorkerAndTheNextOperationSeesTheResult)
 {
     queue.setBackgroundThreshold(3);
