@@ -3,7 +3,6 @@
 #include "model/Logging.h"
 #include "platform/SoundServer.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstring>
 #include <pulse/pulseaudio.h>
@@ -19,14 +18,10 @@ constexpr pa_usec_t targetLatency = 100 * PA_USEC_PER_MSEC;
 // A stream that the server has not opened by then is taken as lost.
 constexpr qint64 openLimitMs = 3000;
 
+// libpulse's own monotonic clock, in milliseconds.
 qint64 nowMs()
 {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return clock.elapsed();
+    return qint64(pa_rtclock_now() / PA_USEC_PER_MSEC);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "model/Logging.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <pulse/pulseaudio.h>
 #include <string>
 
@@ -20,14 +19,10 @@ constexpr pa_usec_t watchInterval = 500 * PA_USEC_PER_MSEC;
 // server may have hung, or libpulse may wait for a bus signal that never comes.
 constexpr qint64 connectLimitMs = 3000;
 
+// libpulse's own monotonic clock, in milliseconds.
 qint64 monotonicMs()
 {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return clock.elapsed();
+    return qint64(pa_rtclock_now() / PA_USEC_PER_MSEC);
 }
 
 } // namespace
@@ -48,7 +43,6 @@ SoundServer& SoundServer::instance()
 
 SoundServer::SoundServer()
 {
-    monotonicMs();
     s_self = this;
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop) {

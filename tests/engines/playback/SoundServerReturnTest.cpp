@@ -211,26 +211,19 @@ TEST_F(SoundServerReturnTest, AServerThatComesBackWithAnotherSinkOrItsSinkLateIs
     ASSERT_TRUE(scenario.waitForSound());
     EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
 
-    // Back with no sink at first, one coming 3 s later.
-    QTest::qWait(1000);
-    scenario.server.kill();
-    ASSERT_TRUE(scenario.waitForLoss());
-    ASSERT_TRUE(scenario.server.start(std::nullopt));
-    QTest::qWait(3000);
-    EXPECT_EQ(scenario.engine.playbackState(), PlaybackState::paused);
-    ASSERT_TRUE(scenario.server.loadSink(u"third"_s));
-    ASSERT_TRUE(scenario.waitForSound());
-    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
-
-    // Back with the same sink, 5 s after its socket.
-    QTest::qWait(1000);
-    scenario.server.kill();
-    ASSERT_TRUE(scenario.waitForLoss());
-    ASSERT_TRUE(scenario.server.start(std::nullopt));
-    QTest::qWait(5000);
-    ASSERT_TRUE(scenario.server.loadSink(u"first"_s));
-    ASSERT_TRUE(scenario.waitForSound());
-    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
+    // Back with no sink at first, then one: 3 s later under a new name, 5 s
+    // later under the first one's.
+    for (const auto& [late, sink] : { std::pair { 3000, u"third"_s }, { 5000, u"first"_s } }) {
+        QTest::qWait(1000);
+        scenario.server.kill();
+        ASSERT_TRUE(scenario.waitForLoss());
+        ASSERT_TRUE(scenario.server.start(std::nullopt));
+        QTest::qWait(late);
+        EXPECT_EQ(scenario.engine.playbackState(), PlaybackState::paused);
+        ASSERT_TRUE(scenario.server.loadSink(sink));
+        ASSERT_TRUE(scenario.waitForSound()) << "sink " << sink.toStdString();
+        EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
+    }
 
     EXPECT_EQ(scenario.notices().size(), 3) << scenario.notices().join(u'\n').toStdString();
     EXPECT_LT(scenario.stalls.longestMs(), 200);
