@@ -84,11 +84,18 @@ public:
         songs.insert(u"Song"_s, makeSong(u"Song"_s));
         songs.insert(u"Next"_s, makeSong(u"Next"_s));
         stalls.start();
-        engine.setDelegate(&delegate);
-        QObject::connect(
-            &engine, &AudioEngine::playbackStateChanged, &engine, [this](PlaybackState state) {
+    }
+
+    // The program's engine, and with it its sound server connection: after
+    // the server, as on most desktops, or before it.
+    void startProgram()
+    {
+        engine = std::make_unique<TavrenAudioEngine>();
+        engine->setDelegate(&delegate);
+        QObject::connect(engine.get(), &AudioEngine::playbackStateChanged, engine.get(),
+            [this](PlaybackState state) {
                 if (state == PlaybackState::playing) {
-                    lastStartedAt = engine.currentTime();
+                    lastStartedAt = engine->currentTime();
                 }
             });
     }
@@ -110,10 +117,14 @@ public:
     // Plays until some of the song has been heard on a stream of the server.
     ::testing::AssertionResult playSong()
     {
-        engine.play(song(u"Song"_s));
+        if (!engine) {
+            startProgram();
+        }
+        engine->play(song(u"Song"_s));
         if (!QTest::qWaitFor(
-                [&] { return engine.currentTime() > 1.5 && !server.streams().isEmpty(); }, 30000)) {
-            return ::testing::AssertionFailure() << "time " << engine.currentTime() << ", streams "
+                [&] { return engine->currentTime() > 1.5 && !server.streams().isEmpty(); },
+                30000)) {
+            return ::testing::AssertionFailure() << "time " << engine->currentTime() << ", streams "
                                                  << server.streams().toStdString();
         }
         return ::testing::AssertionSuccess();
@@ -123,12 +134,12 @@ public:
     ::testing::AssertionResult waitForLoss()
     {
         if (!QTest::qWaitFor(
-                [&] { return engine.playbackState() == PlaybackState::paused; }, 10000)) {
+                [&] { return engine->playbackState() == PlaybackState::paused; }, 10000)) {
             return ::testing::AssertionFailure()
-                << "still " << test::stateText(engine.playbackState()).toStdString() << " at "
-                << engine.currentTime();
+                << "still " << test::stateText(engine->playbackState()).toStdString() << " at "
+                << engine->currentTime();
         }
-        lostAt = engine.currentTime();
+        lostAt = engine->currentTime();
         lastStartedAt.reset();
         return ::testing::AssertionSuccess();
     }
@@ -138,7 +149,7 @@ public:
     {
         if (!QTest::qWaitFor([&] { return lastStartedAt.has_value(); }, 20000)) {
             return ::testing::AssertionFailure()
-                << "not resumed: " << test::stateText(engine.playbackState()).toStdString();
+                << "not resumed: " << test::stateText(engine->playbackState()).toStdString();
         }
         test::MonitorRecorder recorder;
         if (!recorder.start(server)) {
@@ -161,7 +172,7 @@ public:
     test::OwnSoundServer server;
     QHash<QString, Track> songs;
     test::RecordingDelegate delegate;
-    TavrenAudioEngine engine;
+    std::unique_ptr<TavrenAudioEngine> engine;
     std::optional<double> lastStartedAt;
     double lostAt = -1;
 
@@ -194,7 +205,7 @@ TEST_F(SoundServerReturnTest, ASongPausesWhenTheServerGoesAndPlaysOnFromThereWhe
     EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
     EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
     EXPECT_LT(scenario.stalls.longestMs(), 200);
-    scenario.engine.stop();
+    scenario.engine->stop();
 }
 
 TEST_F(SoundServerReturnTest, AServerThatComesBackWithAnotherSinkOrItsSinkLateIsUsed)
@@ -219,7 +230,7 @@ TEST_F(SoundServerReturnTest, AServerThatComesBackWithAnotherSinkOrItsSinkLateIs
         ASSERT_TRUE(scenario.waitForLoss());
         ASSERT_TRUE(scenario.server.start(std::nullopt));
         QTest::qWait(late);
-        EXPECT_EQ(scenario.engine.playbackState(), PlaybackState::paused);
+        EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::paused);
         ASSERT_TRUE(scenario.server.loadSink(sink));
         ASSERT_TRUE(scenario.waitForSound()) << "sink " << sink.toStdString();
         EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
@@ -227,7 +238,7 @@ TEST_F(SoundServerReturnTest, AServerThatComesBackWithAnotherSinkOrItsSinkLateIs
 
     EXPECT_EQ(scenario.notices().size(), 3) << scenario.notices().join(u'\n').toStdString();
     EXPECT_LT(scenario.stalls.longestMs(), 200);
-    scenario.engine.stop();
+    scenario.engine->stop();
 }
 
 TEST_F(SoundServerReturnTest, TheOnlySinkGoingPausesOnceAndPauseSeekPlayAndNextWaitForIt)
@@ -241,15 +252,15 @@ TEST_F(SoundServerReturnTest, TheOnlySinkGoingPausesOnceAndPauseSeekPlayAndNextW
     ASSERT_TRUE(scenario.waitForLoss());
     EXPECT_GT(scenario.lostAt, 1.5);
     // Everything a user may press while nothing can be heard.
-    scenario.engine.pause();
-    scenario.engine.resume();
-    scenario.engine.seek(10);
-    scenario.engine.setVolume(0.5f);
-    scenario.engine.togglePlayback();
-    scenario.engine.play(scenario.song(u"Next"_s));
+    scenario.engine->pause();
+    scenario.engine->resume();
+    scenario.engine->seek(10);
+    scenario.engine->setVolume(0.5f);
+    scenario.engine->togglePlayback();
+    scenario.engine->play(scenario.song(u"Next"_s));
     QTest::qWait(1000);
-    EXPECT_EQ(scenario.engine.playbackState(), PlaybackState::paused);
-    EXPECT_EQ(scenario.engine.currentTrack()->title, u"Next"_s);
+    EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::paused);
+    EXPECT_EQ(scenario.engine->currentTrack()->title, u"Next"_s);
     EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
 
     ASSERT_TRUE(scenario.server.loadSink(u"back"_s));
@@ -257,29 +268,30 @@ TEST_F(SoundServerReturnTest, TheOnlySinkGoingPausesOnceAndPauseSeekPlayAndNextW
     EXPECT_EQ(*scenario.lastStartedAt, 0); // the next song, from its start
     EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
     EXPECT_LT(scenario.stalls.longestMs(), 200);
-    scenario.engine.stop();
+    scenario.engine->stop();
 }
 
 TEST_F(SoundServerReturnTest, AServerThatStartsAfterTheProgramTakesTheSongWhereItIs)
 {
     KIVO_IN_OWN_SERVER(folder);
     Scenario scenario(folder);
-    scenario.engine.play(scenario.song(u"Song"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.engine.currentTime() > 1.0; }, 10000))
+    scenario.startProgram();
+    scenario.engine->play(scenario.song(u"Song"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.engine->currentTime() > 1.0; }, 10000))
         << "the silent output does not move on";
     ASSERT_TRUE(scenario.server.start());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scenario.server.streams().isEmpty(); }, 10000))
         << "the song never moved to the server";
-    const double movedAt = scenario.engine.currentTime();
+    const double movedAt = scenario.engine->currentTime();
     EXPECT_GT(movedAt, 1.0);
     test::MonitorRecorder recorder;
     ASSERT_TRUE(recorder.start(scenario.server));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.heardSound(); }, 10000));
-    EXPECT_LT(scenario.engine.currentTime(), movedAt + 10) << "the song skipped ahead";
-    EXPECT_EQ(scenario.engine.playbackState(), PlaybackState::playing);
+    EXPECT_LT(scenario.engine->currentTime(), movedAt + 10) << "the song skipped ahead";
+    EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::playing);
     EXPECT_TRUE(scenario.notices().isEmpty());
     EXPECT_LT(scenario.stalls.longestMs(), 200);
-    scenario.engine.stop();
+    scenario.engine->stop();
 }
 
 } // namespace
