@@ -200,6 +200,44 @@ TEST_F(PlayerKeysWindowTest, TheQueueListsSongsAndMovesAndRemovesThemByKeys)
     EXPECT_TRUE(list.selectionModel()->isSelected(list.currentIndex()));
 }
 
+TEST_F(PlayerKeysWindowTest, QueueKeysAtTheEdgesMoveNothingAndMarkAnUpcomingSong)
+{
+    // Aria played, Bolero playing, Canon and Dirge to come.
+    queue().advanceToNext();
+    KIVO_WAIT_EQ(now(), u"Bolero"_s);
+    bar().queueToggle().setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(bar().queuePanel());
+    QListView& list = bar().queuePanel()->list();
+    KIVO_WAIT_TRUE(list.hasFocus());
+    const auto state = [&] {
+        return u"%1 | %2 | keys on %3"_s.arg(
+            now(), upcoming(), list.currentIndex().data().toString());
+    };
+
+    // Alt+Up and Alt+Down on the playing song, and Alt+Up on the first song
+    // to come, change nothing.
+    press(Qt::Key_Home);
+    press(Qt::Key_Up, Qt::AltModifier);
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(state(), u"Bolero | Canon Dirge | keys on Bolero"_s);
+    press(Qt::Key_Down);
+    press(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(state(), u"Bolero | Canon Dirge | keys on Canon"_s);
+
+    // A move is heard with where the song went.
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(state(), u"Bolero | Dirge Canon | keys on Canon"_s);
+    EXPECT_EQ(
+        list.currentIndex().data(Qt::AccessibleDescriptionRole).toString(), u"Upcoming, 2 of 2"_s);
+
+    // Delete on the last song to come, with the played song below it, marks
+    // the song to come before it.
+    press(Qt::Key_Delete);
+    EXPECT_EQ(state(), u"Bolero | Dirge | keys on Dirge"_s);
+    EXPECT_TRUE(list.selectionModel()->isSelected(list.currentIndex()));
+}
+
 TEST_F(PlayerKeysWindowTest, AQueueDragShowsWhereTheSongWillLand)
 {
     QTest::mouseClick(&bar().queueToggle(), Qt::LeftButton);

@@ -1,11 +1,13 @@
 #include "ui/library/LibraryAccessible.h"
 
 #include "ui/eon/EonAccessibleElement.h"
+#include "ui/eon/EonListAccessible.h"
 #include "ui/library/AddSongsSheet.h"
 #include "ui/library/AddSongsSheetListModel.h"
 #include "ui/library/LibraryGridArea.h"
 #include "ui/library/LibraryGridLayout.h"
 #include "ui/library/LibraryGridModel.h"
+#include "ui/library/SidebarListView.h"
 
 #include <QAccessibleWidget>
 #include <QListView>
@@ -155,6 +157,12 @@ QAccessibleInterface* libraryAccessible(const QString&, QObject* object)
     if (auto* list = qobject_cast<QListView*>(object);
         list && qobject_cast<AddSongsSheet*>(list->parentWidget())) {
         return new AddSongsListAccessible(list);
+    }
+    // A sidebar row is focused only while its list has the focus; a press opens it.
+    if (auto* sidebar = qobject_cast<SidebarListView*>(object)) {
+        auto* list = new EonListAccessible(sidebar);
+        list->press = [sidebar](int row) { sidebar->openRow(row); };
+        return list;
     }
     if (auto* grid = qobject_cast<LibraryGridArea*>(object)) {
         return new GridAccessible(grid);

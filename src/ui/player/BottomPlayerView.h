@@ -52,6 +52,8 @@ public:
     PlayerEmptyStateView& emptyState() const { return *m_emptyState; }
     // Present while shown.
     QueueView* queuePanel() const;
+    // The rounded frame the queue panel floats in, over the window; present while shown.
+    QWidget* queueFrame() const { return m_queueFrame.data(); }
     PlayerIssueBanner& banner() const;
     QString elapsedText() const;
     QString totalText() const;
