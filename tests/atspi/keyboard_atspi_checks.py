@@ -165,15 +165,18 @@ def check_focus_is_reported_once(app):
     # item, or a screen reader reads that list wherever the focus is.
     give_window_the_keys(app)
     frame = main_frame(app)
-    table = wait_for_node(app, pyatspi.ROLE_TABLE, None)
-    table.queryComponent().grabFocus()
-    wait_for("the table to take the focus", lambda: states(table).contains(pyatspi.STATE_FOCUSED), 10)
-    for place, control in (("the song table", table),
-                           ("Settings", tab_to(app, pyatspi.ROLE_PUSH_BUTTON, "Settings"))):
-        def others():
-            return [f"{node.getRoleName()} {node.name!r}" for node in focused_objects(frame)
-                    if node != control and not inside(node, control)]
+
+    def song_table():
+        table = wait_for_node(app, pyatspi.ROLE_TABLE, None)
+        table.queryComponent().grabFocus()
+        return table
+
+    for place, reach in (("the song table", song_table),
+                         ("Settings", lambda: tab_to(app, pyatspi.ROLE_PUSH_BUTTON, "Settings"))):
+        control = reach()
         wait_for(f"{place} to report the focus", lambda: states(control).contains(pyatspi.STATE_FOCUSED), 10)
         time.sleep(0.5)
-        if others():
-            raise CheckFailed(f"with the focus on {place}, these report focused too: {others()}")
+        others = [f"{node.getRoleName()} {node.name!r}" for node in focused_objects(frame)
+                  if node != control and not inside(node, control)]
+        if others:
+            raise CheckFailed(f"with the focus on {place}, these report focused too: {others}")

@@ -1,6 +1,7 @@
 #include "ui/eon/EonListAccessible.h"
 
 #include <QListView>
+#include <QPointer>
 
 namespace kivo {
 
@@ -70,6 +71,20 @@ EonAccessibleElement* EonListAccessible::makeRow(int row) const
         item->press = [this, row] { press(row); };
     }
     return item;
+}
+
+void eonAnnounceCurrentRowSoon(QListView& list)
+{
+    QMetaObject::invokeMethod(
+        &list,
+        [&list] {
+            if (list.hasFocus() && QAccessible::isActive() && list.currentIndex().isValid()) {
+                QAccessibleEvent focus(&list, QAccessible::Focus);
+                focus.setChild(list.currentIndex().row());
+                QAccessible::updateAccessibility(&focus);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace kivo

@@ -40,4 +40,9 @@ private:
     mutable EonAccessibleChildren m_rows;
 };
 
+// Call from a list's focusInEvent, after the base class: once the list's own
+// focus event has gone out, a screen reader hears the row the keys are on
+// after the list (Qt tells of the list alone).
+void eonAnnounceCurrentRowSoon(QListView& list);
+
 } // namespace kivo

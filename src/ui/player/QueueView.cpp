@@ -2,13 +2,13 @@
 
 #include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonFonts.h"
+#include "ui/eon/EonListAccessible.h"
 #include "ui/eon/EonMetrics.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonPlainLabel.h"
 #include "ui/eon/KeyModifiers.h"
 #include "ui/eon/Symbols.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -179,18 +179,7 @@ protected:
             selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
         }
         QListView::focusInEvent(event);
-        // After the list's own focus event, which would otherwise follow the
-        // song's and leave a screen reader on the list alone.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (hasFocus() && QAccessible::isActive() && currentIndex().isValid()) {
-                    QAccessibleEvent focus(this, QAccessible::Focus);
-                    focus.setChild(currentIndex().row());
-                    QAccessible::updateAccessibility(&focus);
-                }
-            },
-            Qt::QueuedConnection);
+        eonAnnounceCurrentRowSoon(*this);
     }
 
     void paintEvent(QPaintEvent* event) override
