@@ -409,11 +409,12 @@ bool MainLayoutView::focusNextPrevChild(bool next)
 QList<QWidget*> MainLayoutView::orderFocusByRegion()
 {
     // Screens and panels come and go and join the focus chain at its end; Tab
-    // still goes sidebar, content, inspector, player bar, as the regions sit.
+    // still goes sidebar, recovery banner, content, inspector, player bar, as
+    // the regions sit.
     // Inside each region it reads as the eye does.
     QList<QWidget*> ordered;
-    for (QWidget* region :
-        std::initializer_list<QWidget*> { m_sidebar, m_content, m_inspector, m_playerBar }) {
+    for (QWidget* region : std::initializer_list<QWidget*> {
+             m_sidebar, m_bannerRow, m_content, m_inspector, m_playerBar }) {
         ordered << EonTabOrder::readingOrder(region);
     }
     // The queue panel, open, follows the bar's queue button that opened it.
