@@ -59,7 +59,8 @@ EonAccessibleElement* EonListAccessible::makeRow(int row) const
         QAccessible::State state;
         const QModelIndex at = index();
         state.focusable = true;
-        state.selectable = (at.flags() & Qt::ItemIsSelectable) != 0;
+        state.selectable = (at.flags() & Qt::ItemIsSelectable)
+            && list()->selectionMode() != QAbstractItemView::NoSelection;
         state.selected = list()->selectionModel() && list()->selectionModel()->isSelected(at);
         state.focused = list()->hasFocus() && list()->currentIndex() == at;
         if (addStates) {
