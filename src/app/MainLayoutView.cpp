@@ -205,8 +205,11 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
             container.artworkCache(), container.waveformGenerator() },
         this, m_playerBar);
     barLayout->addWidget(m_bottomPlayer);
+    // The right reveal tab keeps clear of the queue panel wherever it goes.
     connect(&m_bottomPlayer->presenter(), &PlayerBarPresenter::queueVisibleChanged, this,
         &MainLayoutView::placeOverlays);
+    connect(
+        m_bottomPlayer, &BottomPlayerView::overlaysPlaced, this, &MainLayoutView::placeOverlays);
     // The restore error is the banner's to say; the bar does not repeat it.
     m_bottomPlayer->presenter().setShownElsewhere([&container](const std::exception_ptr& error) {
         return error == container.sessionRestoreError();

@@ -61,6 +61,10 @@ public:
     // The per-tick work: time labels and the seek bar's position.
     void updateTime();
 
+Q_SIGNALS:
+    // The queue panel and the issue banner were placed anew over the host.
+    void overlaysPlaced();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
