@@ -28,6 +28,7 @@
 #include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -226,6 +227,15 @@ void DIContainer::reportRecoveryProblem(const QString& text)
     setRecoveryMessage(m_recoveryMessage ? *m_recoveryMessage + u' ' + text : text);
 }
 
+void DIContainer::reportRestoreFailure(const std::exception_ptr& error)
+{
+    // Known before it is published, so the player bar never shows it: the
+    // banner says it already.
+    m_sessionRestoreError = error;
+    reportRecoveryProblem(restoreFailurePrefix + describeError(error));
+    m_queueEngine->reportPlaybackError(error);
+}
+
 QCoro::Task<> DIContainer::bootstrap()
 {
     const QPointer<DIContainer> self(this);
@@ -285,7 +295,7 @@ QCoro::Task<> DIContainer::restorePlaybackSession(SavedSession saved)
 {
     if (saved.error) {
         if (!isStoreError(saved.error)) {
-            reportRecoveryProblem(restoreFailurePrefix + describeError(saved.error));
+            reportRestoreFailure(saved.error);
             co_return;
         }
         // Told to the user in the banner below, a damaged session has nothing
@@ -306,10 +316,9 @@ QCoro::Task<> DIContainer::restorePlaybackSession(SavedSession saved)
         if (!self) {
             co_return;
         }
-        // Shown once, here: the player bar does not repeat it.
-        reportRecoveryProblem(restoreFailurePrefix
-            + unreadableSessionText(
-                m_databaseManager->playbackStateFilePath(), saved.error, setAside));
+        reportRestoreFailure(std::make_exception_ptr(std::runtime_error(
+            unreadableSessionText(m_databaseManager->playbackStateFilePath(), saved.error, setAside)
+                .toStdString())));
         if (setAside) {
             m_queueEngine->releaseSessionSaves();
         }
@@ -359,8 +368,7 @@ QCoro::Task<> DIContainer::restorePlaybackSession(SavedSession saved)
     try {
         m_audioEngine->restore(session->currentTrack, snapshot.currentTime);
     } catch (...) {
-        // Shown once, in the banner.
-        reportRecoveryProblem(restoreFailurePrefix + describeError(std::current_exception()));
+        reportRestoreFailure(std::current_exception());
     }
 }
 

@@ -88,6 +88,11 @@ public:
 
     bool isBootstrapFinished() const { return m_bootstrapFinished; }
 
+    // The error that kept the last session from being put back, as the queue
+    // engine publishes it in lastPlaybackError(); the recovery message says
+    // it already, so the player bar leaves it out. Null when there was none.
+    std::exception_ptr sessionRestoreError() const { return m_sessionRestoreError; }
+
     // Writes the session before it returns and waits for every store write
     // already queued: the process may be ended without a quit after this.
     void saveForEnd();
@@ -128,9 +133,13 @@ private:
     QCoro::Task<> importSampleOnFirstRun();
     // Adds a sentence to the recovery message.
     void reportRecoveryProblem(const QString& text);
+    // Says why the session was not put back: in the recovery message and as
+    // the queue's playback error.
+    void reportRestoreFailure(const std::exception_ptr& error);
 
     QString m_homeFolder;
     std::optional<QString> m_recoveryMessage;
+    std::exception_ptr m_sessionRestoreError;
     bool m_bootstrapFinished = false;
 
     // In build order, so that they are torn down in reverse.

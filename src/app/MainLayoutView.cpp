@@ -93,7 +93,7 @@ private:
     std::function<void()> m_onResize;
 };
 
-// The recovery banner's room, above the content and the inspector.
+// The recovery banner's room, above the content.
 class BannerRow : public QWidget {
 public:
     BannerRow(QWidget* parent, std::function<void()> onResize)
@@ -161,27 +161,23 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     m_playerBar = region(eonPlayerBarGradient(), u"playerBarRegion"_s, this);
     m_playerBar->setFixedHeight(eon::playerBarHeight);
 
-    // The recovery banner takes a row of its own above the content and the
-    // inspector, so that no title or header button sits under it; the
-    // sidebar keeps its full height.
+    // The recovery banner takes a row of its own above the content, so that
+    // no title or header button sits under it; the side panels keep their
+    // full height, as they have without it.
     m_bannerRow = new BannerRow(this, [this] { placeOverlays(); });
-    auto* panes = new QHBoxLayout;
-    panes->setContentsMargins(0, 0, 0, 0);
-    panes->setSpacing(0);
-    panes->addWidget(m_content, 1);
-    panes->addWidget(m_rightDivider);
-    panes->addWidget(m_inspector);
-    auto* rightOfSidebar = new QVBoxLayout;
-    rightOfSidebar->setContentsMargins(0, 0, 0, 0);
-    rightOfSidebar->setSpacing(0);
-    rightOfSidebar->addWidget(m_bannerRow);
-    rightOfSidebar->addLayout(panes, 1);
+    auto* contentWithBanner = new QVBoxLayout;
+    contentWithBanner->setContentsMargins(0, 0, 0, 0);
+    contentWithBanner->setSpacing(0);
+    contentWithBanner->addWidget(m_bannerRow);
+    contentWithBanner->addWidget(m_content, 1);
     auto* workArea = new QHBoxLayout;
     workArea->setContentsMargins(0, 0, 0, 0);
     workArea->setSpacing(0);
     workArea->addWidget(m_sidebar);
     workArea->addWidget(m_leftDivider);
-    workArea->addLayout(rightOfSidebar, 1);
+    workArea->addLayout(contentWithBanner, 1);
+    workArea->addWidget(m_rightDivider);
+    workArea->addWidget(m_inspector);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -209,6 +205,15 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
             container.artworkCache(), container.waveformGenerator() },
         this, m_playerBar);
     barLayout->addWidget(m_bottomPlayer);
+    // The right reveal tab keeps clear of the queue panel wherever it goes.
+    connect(&m_bottomPlayer->presenter(), &PlayerBarPresenter::queueVisibleChanged, this,
+        &MainLayoutView::placeOverlays);
+    connect(
+        m_bottomPlayer, &BottomPlayerView::overlaysPlaced, this, &MainLayoutView::placeOverlays);
+    // The restore error is the banner's to say; the bar does not repeat it.
+    m_bottomPlayer->presenter().setShownElsewhere([&container](const std::exception_ptr& error) {
+        return error == container.sessionRestoreError();
+    });
 
     m_arrowKeys = new PlaybackNavigationShortcutMonitor(
         this,
@@ -365,20 +370,54 @@ void MainLayoutView::updateNowPlaying(bool shown)
     orderFocusByRegion();
 }
 
-bool MainLayoutView::focusNextPrevChild(bool next)
+namespace {
+
+// Whether at least half of `widget` lies under `overlay`, both in `layout`:
+// a control there cannot be seen, nor its ring.
+bool mostlyUnder(const QWidget& widget, const QWidget& overlay, const QWidget& layout)
 {
-    orderFocusByRegion();
-    return QWidget::focusNextPrevChild(next);
+    const QRect shown(widget.mapTo(&layout, QPoint()), widget.size());
+    const QRect under = shown & overlay.geometry();
+    return !shown.isEmpty()
+        && 2 * qint64(under.width()) * under.height() >= qint64(shown.width()) * shown.height();
 }
 
-void MainLayoutView::orderFocusByRegion()
+} // namespace
+
+bool MainLayoutView::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> ordered = orderFocusByRegion();
+    // A control the open queue panel hides is no Tab stop while it does: it
+    // leaves the chain for this one move, so Tab goes on exactly as it would
+    // to the next control that can be seen.
+    QList<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> hidden;
+    if (QWidget* panel = m_bottomPlayer->queueFrame(); panel && panel->isVisible()) {
+        for (QWidget* control : ordered) {
+            if (!panel->isAncestorOf(control) && control->isVisible()
+                && mostlyUnder(*control, *panel, *this)) {
+                hidden.push_back({ control, control->focusPolicy() });
+                control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::TabFocus));
+            }
+        }
+    }
+    const bool moved = QWidget::focusNextPrevChild(next);
+    for (const auto& [control, policy] : hidden) {
+        if (control) {
+            control->setFocusPolicy(policy);
+        }
+    }
+    return moved;
+}
+
+QList<QWidget*> MainLayoutView::orderFocusByRegion()
 {
     // Screens and panels come and go and join the focus chain at its end; Tab
-    // still goes sidebar, content, inspector, player bar, as the regions sit.
+    // still goes sidebar, recovery banner, content, inspector, player bar, as
+    // the regions sit.
     // Inside each region it reads as the eye does.
     QList<QWidget*> ordered;
-    for (QWidget* region :
-        std::initializer_list<QWidget*> { m_sidebar, m_content, m_inspector, m_playerBar }) {
+    for (QWidget* region : std::initializer_list<QWidget*> {
+             m_sidebar, m_bannerRow, m_content, m_inspector, m_playerBar }) {
         ordered << EonTabOrder::readingOrder(region);
     }
     // The queue panel, open, follows the bar's queue button that opened it.
@@ -386,6 +425,7 @@ void MainLayoutView::orderFocusByRegion()
         ordered << EonTabOrder::readingOrder(queue);
     }
     EonTabOrder::chain(ordered);
+    return ordered;
 }
 
 void MainLayoutView::updateContent()
@@ -457,7 +497,14 @@ void MainLayoutView::placeOverlays()
 {
     const int middle = (m_content->height() - m_leftReveal->height()) / 2;
     m_leftReveal->move(0, middle);
-    m_rightReveal->move(m_content->width() - m_rightReveal->width(), middle);
+    // The open queue panel floats over the content's right edge: the right
+    // tab then sits just above it, where it and its ring can be seen.
+    int rightTop = middle;
+    if (const QWidget* queue = m_bottomPlayer ? m_bottomPlayer->queueFrame() : nullptr) {
+        const int queueTop = m_content->mapFrom(this, queue->geometry().topLeft()).y();
+        rightTop = std::max(0, std::min(middle, queueTop - eon::spaceM - m_rightReveal->height()));
+    }
+    m_rightReveal->move(m_content->width() - m_rightReveal->width(), rightTop);
 
     if (!m_banner->isHidden()) {
         const int across = m_bannerRow->width();

@@ -85,7 +85,8 @@ private:
     void updateContent();
     void updateBanner();
     void placeOverlays();
-    void orderFocusByRegion();
+    // Puts the window's Tab stops in order; returns them in that order.
+    QList<QWidget*> orderFocusByRegion();
 
     DIContainer& m_container;
     WorkspacePanelState& m_panels;
@@ -104,7 +105,7 @@ private:
     EonGradientPanel* m_inspector;
     NowPlayingPanelView* m_nowPlaying = nullptr;
     EonGradientPanel* m_playerBar;
-    BottomPlayerView* m_bottomPlayer;
+    BottomPlayerView* m_bottomPlayer = nullptr;
     WorkspacePanelRevealButton* m_leftReveal;
     WorkspacePanelRevealButton* m_rightReveal;
     // The banner's room above the panels, shown only with it.

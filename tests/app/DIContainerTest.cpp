@@ -228,7 +228,9 @@ TEST_F(DIContainerTest, SessionProblemsBecomeTheRecoveryMessage)
         EXPECT_EQ(container->recoveryMessage(),
             u"Playback could not be restored: The session file “playback_state.json” could "
             u"not be read. Is a directory. Nothing was changed."_s);
-        EXPECT_FALSE(container->queueEngine().lastPlaybackError()); // said once, in the banner
+        // Published as the queue's playback error too, with the banner's words.
+        EXPECT_EQ(describeError(container->queueEngine().lastPlaybackError()),
+            container->recoveryMessage()->mid(u"Playback could not be restored: "_s.size()));
     }
     EXPECT_TRUE(QFileInfo(path(u"data/playback_state.json"_s)).isDir());
     QDir(path(u"data/playback_state.json"_s)).removeRecursively();
@@ -250,7 +252,9 @@ TEST_F(DIContainerTest, ADamagedSessionIsToldOnceThenSetAsideAndTheNextSessionIs
     {
         const auto container = boot();
         EXPECT_EQ(container->recoveryMessage(), damagedText);
-        EXPECT_FALSE(container->queueEngine().lastPlaybackError());
+        EXPECT_EQ(u"Playback could not be restored: "_s
+                + describeError(container->queueEngine().lastPlaybackError()),
+            damagedText);
     }
     EXPECT_EQ(QFileInfo(path(aside)).symLinkTarget(), path(u"outside.json"_s));
     EXPECT_EQ(readFile(u"outside.json"_s), "{linked");

@@ -200,6 +200,76 @@ TEST_F(PlayerKeysWindowTest, TheQueueListsSongsAndMovesAndRemovesThemByKeys)
     EXPECT_TRUE(list.selectionModel()->isSelected(list.currentIndex()));
 }
 
+TEST_F(PlayerKeysWindowTest, QueueKeysAtTheEdgesMoveNothingAndMarkAnUpcomingSong)
+{
+    // Aria played, Bolero playing, Canon and Dirge to come.
+    queue().advanceToNext();
+    KIVO_WAIT_EQ(now(), u"Bolero"_s);
+    bar().queueToggle().setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(bar().queuePanel());
+    QListView& list = bar().queuePanel()->list();
+    KIVO_WAIT_TRUE(list.hasFocus());
+    const auto state = [&] {
+        return u"%1 | %2 | keys on %3"_s.arg(
+            now(), upcoming(), list.currentIndex().data().toString());
+    };
+
+    // Alt+Up and Alt+Down on the playing song, and Alt+Up on the first song
+    // to come, change nothing.
+    press(Qt::Key_Home);
+    press(Qt::Key_Up, Qt::AltModifier);
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(state(), u"Bolero | Canon Dirge | keys on Bolero"_s);
+    press(Qt::Key_Down);
+    press(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(state(), u"Bolero | Canon Dirge | keys on Canon"_s);
+
+    // A move is heard with where the song went.
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(state(), u"Bolero | Dirge Canon | keys on Canon"_s);
+    EXPECT_EQ(
+        list.currentIndex().data(Qt::AccessibleDescriptionRole).toString(), u"Upcoming, 2 of 2"_s);
+
+    // Delete on the last song to come, with the played song below it, marks
+    // the song to come before it.
+    press(Qt::Key_Delete);
+    EXPECT_EQ(state(), u"Bolero | Dirge | keys on Dirge"_s);
+    EXPECT_TRUE(list.selectionModel()->isSelected(list.currentIndex()));
+}
+
+TEST_F(PlayerKeysWindowTest, TheQueueShowsOneRingAlongTheHighlightOfTheRowTheKeysAreOn)
+{
+    bar().queueToggle().setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(bar().queuePanel());
+    QListView& list = bar().queuePanel()->list();
+    KIVO_WAIT_TRUE(list.hasFocus());
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down); // Canon: a row with no section title above it
+    press(Qt::Key_Down, Qt::AltModifier); // marked, so its highlight shows
+    ASSERT_EQ(list.currentIndex().data().toString(), u"Canon"_s);
+    ASSERT_TRUE(EonFocusRing::isShown(list));
+    const QImage shown = list.grab().toImage();
+    const QRect row = list.visualRect(list.currentIndex()).translated(list.viewport()->pos());
+    const auto ringAt = [&](QPoint point) {
+        const QColor seen = shown.pixelColor(point * shown.devicePixelRatio());
+        const QColor ring = EonFocusRing::colour();
+        return std::abs(seen.red() - ring.red()) + std::abs(seen.green() - ring.green())
+            + std::abs(seen.blue() - ring.blue())
+            < 90;
+    };
+    // The row's ring runs along its highlight's edge, across the whole row...
+    EXPECT_TRUE(ringAt(QPoint(row.left(), row.center().y())));
+    EXPECT_TRUE(ringAt(QPoint(row.right(), row.center().y())));
+    EXPECT_TRUE(ringAt(QPoint(row.center().x(), row.top())));
+    // ...and the list draws no ring of its own round it.
+    const QRect first = list.visualRect(list.model()->index(0, 0));
+    EXPECT_FALSE(ringAt(QPoint(0, first.center().y())));
+    EXPECT_FALSE(ringAt(QPoint(list.width() / 2, 0)));
+}
+
 TEST_F(PlayerKeysWindowTest, AQueueDragShowsWhereTheSongWillLand)
 {
     QTest::mouseClick(&bar().queueToggle(), Qt::LeftButton);

@@ -24,6 +24,7 @@ from atspi_support import (
     type_keys,
     wait_for,
     wait_for_node,
+    walk,
     write_tone,
 )
 
@@ -134,3 +135,48 @@ def check_folder_chooser_hands_the_keys_back(app):
     wait_for("Tab to move the focus on", lambda: focused_node(frame) not in (None, before), 10)
     # The folder's song lands before a later check counts the library's songs.
     wait_for("Coda in the library", lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, "Play Coda", False), 30)
+
+
+def focused_objects(root):
+    """Every object under `root` that reports itself focused, showing or not."""
+    found = []
+    for node in walk(root):
+        try:
+            if states(node).contains(pyatspi.STATE_FOCUSED):
+                found.append(node)
+        except Exception:
+            continue
+    return found
+
+
+def inside(node, control):
+    for _ in range(60):
+        node = node.parent
+        if node is None:
+            return False
+        if node == control:
+            return True
+    return False
+
+
+def check_focus_is_reported_once(app):
+    # One control reports the focus, and at most the item the keys are on
+    # inside it: a list the focus is not in (the sidebar's) has no focused
+    # item, or a screen reader reads that list wherever the focus is.
+    give_window_the_keys(app)
+    frame = main_frame(app)
+
+    def song_table():
+        table = wait_for_node(app, pyatspi.ROLE_TABLE, None)
+        table.queryComponent().grabFocus()
+        return table
+
+    for place, reach in (("the song table", song_table),
+                         ("Settings", lambda: tab_to(app, pyatspi.ROLE_PUSH_BUTTON, "Settings"))):
+        control = reach()
+        wait_for(f"{place} to report the focus", lambda: states(control).contains(pyatspi.STATE_FOCUSED), 10)
+        time.sleep(0.5)
+        others = [f"{node.getRoleName()} {node.name!r}" for node in focused_objects(frame)
+                  if node != control and not inside(node, control)]
+        if others:
+            raise CheckFailed(f"with the focus on {place}, these report focused too: {others}")

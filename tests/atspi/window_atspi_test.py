@@ -45,6 +45,7 @@ from atspi_support import (
 )
 from keyboard_atspi_checks import (
     check_add_two_songs_to_a_playlist_by_keys,
+    check_focus_is_reported_once,
     check_focusable_controls_have_names,
     check_folder_chooser_hands_the_keys_back,
     check_window_takes_the_keys_at_start,
@@ -340,6 +341,7 @@ def check_sheet_opens_on_its_first_field(app):
 CHECKS = [
     check_window_takes_the_keys_at_start,
     check_first_focus_on_the_table,
+    check_focus_is_reported_once,
     check_play_pause,
     check_seek_bar,
     check_sort_state,

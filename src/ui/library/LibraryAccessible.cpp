@@ -1,11 +1,13 @@
 #include "ui/library/LibraryAccessible.h"
 
 #include "ui/eon/EonAccessibleElement.h"
+#include "ui/eon/EonListAccessible.h"
 #include "ui/library/AddSongsSheet.h"
 #include "ui/library/AddSongsSheetListModel.h"
 #include "ui/library/LibraryGridArea.h"
 #include "ui/library/LibraryGridLayout.h"
 #include "ui/library/LibraryGridModel.h"
+#include "ui/library/SidebarListView.h"
 
 #include <QAccessibleWidget>
 #include <QListView>
@@ -81,80 +83,34 @@ private:
     mutable EonAccessibleChildren m_tiles;
 };
 
-// The Add Songs list: each row a check box, so that a screen reader says
-// "checked" or "not checked" with the song and when Space ticks it (Qt's own
-// list rows never carry the checkable state to the bus).
-class AddSongsListAccessible : public QAccessibleWidget {
-public:
-    explicit AddSongsListAccessible(QListView* list)
-        : QAccessibleWidget(list, QAccessible::List)
-    {
-    }
-
-    QListView* list() const { return static_cast<QListView*>(widget()); }
-    int count() const { return list()->model() ? list()->model()->rowCount() : 0; }
-
-    int childCount() const override { return count(); }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= count()) {
-            return nullptr;
-        }
-        return m_rows.get(quint64(index), [this, index] { return makeRow(index); });
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        const qint64 index = m_rows.keyOf(child);
-        return index < count() ? int(index) : -1;
-    }
-
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        const QModelIndex at = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
-        return at.isValid() ? child(at.row()) : nullptr;
-    }
-
-private:
-    EonAccessibleElement* makeRow(int row) const
-    {
-        auto* item = new EonAccessibleElement(
-            list(), const_cast<AddSongsListAccessible*>(this), QAccessible::CheckBox);
-        const auto index = [this, row] { return list()->model()->index(row, 0); };
-        item->exists = [this, row] { return row < count(); };
-        item->name = [index] { return index().data(Qt::AccessibleTextRole).toString(); };
-        item->bounds = [this, index] {
-            return list()->visualRect(index()).translated(list()->viewport()->pos());
-        };
-        item->visibleArea = [this] { return list()->viewport()->geometry(); };
-        item->states = [this, index] {
-            QAccessible::State state;
-            state.focusable = true;
-            state.checkable = true;
-            state.checked = index().data(AddSongsSheetListModel::TickedRole).toBool();
-            state.focused = list()->hasFocus() && list()->currentIndex() == index();
-            return state;
-        };
-        item->press = [this, index] {
-            list()->model()->setData(index(),
-                index().data(AddSongsSheetListModel::TickedRole).toBool() ? Qt::Unchecked
-                                                                          : Qt::Checked,
-                Qt::CheckStateRole);
-        };
-        return item;
-    }
-
-    mutable EonAccessibleChildren m_rows;
-};
-
 } // namespace
 
 QAccessibleInterface* libraryAccessible(const QString&, QObject* object)
 {
+    // The Add Songs list: each row a check box, so that a screen reader says
+    // "checked" or "not checked" with the song and when Space ticks it (Qt's
+    // own list rows never carry the checkable state to the bus).
     if (auto* list = qobject_cast<QListView*>(object);
         list && qobject_cast<AddSongsSheet*>(list->parentWidget())) {
-        return new AddSongsListAccessible(list);
+        auto* rows = new EonListAccessible(list, QAccessible::CheckBox);
+        rows->addStates = [](const QModelIndex& row, QAccessible::State& state) {
+            state.checkable = true;
+            state.checked = row.data(AddSongsSheetListModel::TickedRole).toBool();
+        };
+        rows->press = [list](int row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            list->model()->setData(index,
+                index.data(AddSongsSheetListModel::TickedRole).toBool() ? Qt::Unchecked
+                                                                        : Qt::Checked,
+                Qt::CheckStateRole);
+        };
+        return rows;
+    }
+    // A sidebar row is focused only while its list has the focus; a press opens it.
+    if (auto* sidebar = qobject_cast<SidebarListView*>(object)) {
+        auto* list = new EonListAccessible(sidebar);
+        list->press = [sidebar](int row) { sidebar->openRow(row); };
+        return list;
     }
     if (auto* grid = qobject_cast<LibraryGridArea*>(object)) {
         return new GridAccessible(grid);

@@ -1,5 +1,6 @@
 #include "ui/library/SidebarListView.h"
 
+#include "ui/eon/EonListAccessible.h"
 #include "ui/eon/KeyModifiers.h"
 
 #include <QFocusEvent>
@@ -71,6 +72,8 @@ void SidebarListView::focusInEvent(QFocusEvent* event)
         m_keyboardFocus = true;
     }
     QListView::focusInEvent(event);
+    // The open destination is heard with the list, as the keys start from it.
+    eonAnnounceCurrentRowSoon(*this);
 }
 
 void SidebarListView::keyPressEvent(QKeyEvent* event)

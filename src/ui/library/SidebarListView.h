@@ -21,6 +21,8 @@ public:
     bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
     // Takes the focus as a key press would give it, on its first or last row.
     void focusFromKeyboard(bool lastRow);
+    // Opens `row`, as Return on it does (a screen reader's press).
+    void openRow(int row) { Q_EMIT rowOpened(row); }
 
 Q_SIGNALS:
     // Return or Space on a row, or a row selected from outside.

@@ -332,6 +332,7 @@ void BottomPlayerView::placeOverlays()
         m_banner->adjustSize();
         m_banner->move(origin.x() + (width() - m_banner->width()) / 2, origin.y() - 46);
     }
+    Q_EMIT overlaysPlaced();
 }
 
 void BottomPlayerView::paintEvent(QPaintEvent*)

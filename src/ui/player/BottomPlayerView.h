@@ -52,12 +52,18 @@ public:
     PlayerEmptyStateView& emptyState() const { return *m_emptyState; }
     // Present while shown.
     QueueView* queuePanel() const;
+    // The rounded frame the queue panel floats in, over the window; present while shown.
+    QWidget* queueFrame() const { return m_queueFrame.data(); }
     PlayerIssueBanner& banner() const;
     QString elapsedText() const;
     QString totalText() const;
 
     // The per-tick work: time labels and the seek bar's position.
     void updateTime();
+
+Q_SIGNALS:
+    // The queue panel and the issue banner were placed anew over the host.
+    void overlaysPlaced();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,10 +1,14 @@
 #include "ui/player/PlayerAccessible.h"
 
 #include "ui/eon/EonIconButton.h"
+#include "ui/eon/EonListAccessible.h"
 #include "ui/player/CompactWaveformSeekView.h"
+#include "ui/player/QueueListModel.h"
+#include "ui/player/QueueView.h"
 #include "ui/player/WaveformSeekGeometry.h"
 
 #include <QAccessibleWidget>
+#include <QListView>
 
 namespace kivo {
 
@@ -112,6 +116,18 @@ QAccessibleInterface* playerAccessible(const QString&, QObject* object)
 {
     if (auto* bar = qobject_cast<CompactWaveformSeekView*>(object)) {
         return new WaveformAccessible(bar);
+    }
+    // The queue's rows: focused only while the list has the focus; a press
+    // plays the row's song, as a click does.
+    if (auto* list = qobject_cast<QListView*>(object); list && list->parentWidget()
+        && qobject_cast<QueueView*>(list->parentWidget()->parentWidget())) {
+        auto* rows = new EonListAccessible(list);
+        rows->press = [list](int row) {
+            if (auto* model = qobject_cast<QueueListModel*>(list->model())) {
+                model->tap(row);
+            }
+        };
+        return rows;
     }
     if (auto* button = qobject_cast<EonIconButton*>(object)) {
         return new IconButtonAccessible(button);

@@ -52,13 +52,21 @@ double PlayerBarPresenter::displayDuration(const Track& displayTrack) const
 
 std::optional<QString> PlayerBarPresenter::issueMessage() const
 {
-    if (const std::exception_ptr playback = m_queue.lastPlaybackError()) {
+    if (const std::exception_ptr playback = m_queue.lastPlaybackError();
+        playback && !(m_shownElsewhere && m_shownElsewhere(playback))) {
         return describeError(playback);
     }
     if (const std::exception_ptr saving = m_queue.lastPersistenceError()) {
         return describeError(saving);
     }
     return std::nullopt;
+}
+
+void PlayerBarPresenter::setShownElsewhere(
+    std::function<bool(const std::exception_ptr&)> shownElsewhere)
+{
+    m_shownElsewhere = std::move(shownElsewhere);
+    Q_EMIT issueMessageChanged(issueMessage());
 }
 
 void PlayerBarPresenter::dismissIssue()

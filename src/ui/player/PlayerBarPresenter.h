@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace kivo {
@@ -42,6 +43,9 @@ public:
     // The playback error's text, else the saving error's, else nothing. A
     // playback error lasts until dismissed or until a song plays again.
     std::optional<QString> issueMessage() const;
+    // Playback errors that another view shows already (the restore error in
+    // the recovery banner) are left out of the issue text.
+    void setShownElsewhere(std::function<bool(const std::exception_ptr&)> shownElsewhere);
     // Clears both errors, whichever was shown.
     void dismissIssue();
 
@@ -72,6 +76,7 @@ private:
     QList<float> m_peaks;
     bool m_waveformLoading = false;
     bool m_queueVisible = false;
+    std::function<bool(const std::exception_ptr&)> m_shownElsewhere;
     // The song the waveform runs for and the number of the newest run: only
     // that run may change the peaks or the loading state, so a late or failed
     // run for an earlier song never touches what the current one shows.

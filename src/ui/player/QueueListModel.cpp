@@ -130,10 +130,13 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const
         return row.section == Section::nowPlaying
             ? u"Now playing: %1, %2"_s.arg(track.title, artist)
             : u"%1, %2"_s.arg(track.title, artist);
+    // An upcoming song says where it stands among them, so a move by keys
+    // is heard with where the song went ("Upcoming, 3 of 30").
     case Qt::AccessibleDescriptionRole:
-        return row.section == Section::upcoming ? u"Upcoming"_s
-            : row.section == Section::history   ? u"History"_s
-                                                : QVariant();
+        return row.section == Section::upcoming
+            ? u"Upcoming, %1 of %2"_s.arg(row.position + 1).arg(m_upcomingCount)
+            : row.section == Section::history ? u"History"_s
+                                              : QVariant();
     case ArtistRole:
         return artist;
     case DurationTextRole:

@@ -1,15 +1,14 @@
 #include "ui/player/QueueView.h"
 
 #include "ui/eon/EonFocusRing.h"
-#include "ui/eon/EonFocusRingOverlay.h"
 #include "ui/eon/EonFonts.h"
+#include "ui/eon/EonListAccessible.h"
 #include "ui/eon/EonMetrics.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonPlainLabel.h"
 #include "ui/eon/KeyModifiers.h"
 #include "ui/eon/Symbols.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -76,20 +75,22 @@ public:
         if (section == Section::history) {
             painter->setOpacity(0.5);
         }
-        if (option.state & QStyle::State_Selected) {
-            painter->fillRect(song, eonAccentWash());
-        } else if (option.state & QStyle::State_MouseOver) {
-            painter->fillRect(song, eonWithOpacity(eonSurfaceRaised(), 0.6));
+        // The highlight and the ring of the row the keys are on share one
+        // shape: the ring runs along the highlight's edge.
+        const QRectF mark(song);
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
+            QPainterPath highlight;
+            highlight.addRoundedRect(mark, eon::compactCornerRadius, eon::compactCornerRadius);
+            painter->fillPath(highlight,
+                (option.state & QStyle::State_Selected) ? eonAccentWash()
+                                                        : eonWithOpacity(eonSurfaceRaised(), 0.6));
         }
-        // The row the keys are on, while they are on the list.
+        // The only ring while the keys are on the list: the list draws none of its own.
         if ((option.state & QStyle::State_HasFocus) && option.widget
             && EonFocusRing::isShown(*option.widget)) {
             painter->save();
             painter->setOpacity(1);
-            painter->setPen(QPen(EonFocusRing::colour(), 1.5));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(song).adjusted(8, 2, -8, -2), eon::controlCornerRadius,
-                eon::controlCornerRadius);
+            EonFocusRing::paint(*painter, mark, eon::compactCornerRadius);
             painter->restore();
         }
         const QRectF thumb(row.left(), row.center().y() - 18, 36, 36);
@@ -178,18 +179,7 @@ protected:
             selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
         }
         QListView::focusInEvent(event);
-        // After the list's own focus event, which would otherwise follow the
-        // song's and leave a screen reader on the list alone.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (hasFocus() && QAccessible::isActive() && currentIndex().isValid()) {
-                    QAccessibleEvent focus(this, QAccessible::Focus);
-                    focus.setChild(currentIndex().row());
-                    QAccessible::updateAccessibility(&focus);
-                }
-            },
-            Qt::QueuedConnection);
+        eonAnnounceCurrentRowSoon(*this);
     }
 
     void paintEvent(QPaintEvent* event) override
@@ -299,7 +289,6 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(u"QListView { background: transparent; }"_s);
-    new EonFocusRingOverlay(m_list, eon::panelCornerRadius);
     // Given last: the settings above each lay out every row again, which for
     // a library-sized queue costs tens of milliseconds apiece.
     m_list->setModel(m_model);

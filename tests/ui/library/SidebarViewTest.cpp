@@ -2,6 +2,7 @@
 #include "ui/library/SidebarView.h"
 #include "LibraryViewFakes.h"
 #include "support/ModelChecks.h"
+#include "ui/library/LibraryAccessible.h"
 #include "ui/library/NewPlaylistSheet.h"
 #include "ui/library/PlaylistRenameSheet.h"
 #include "ui/library/SidebarListView.h"
@@ -154,6 +155,44 @@ TEST(SidebarViewTest, TheKeyboardAndAssistiveTechnologyReachEveryDestination)
     recent->actionInterface()->doAction(toggle);
     EXPECT_EQ(chosen.last(), NavigationDestination::recentlyAdded());
     EXPECT_TRUE(recent->state().selected);
+}
+
+TEST(SidebarViewTest, ARowReportsTheFocusOnlyWhileItsListHasIt)
+{
+    QAccessible::installFactory(libraryAccessible);
+    test::Engines engines;
+    QWidget window;
+    auto* sidebar = new SidebarView(engines.playlists, &window);
+    auto* elsewhere = new QPushButton(u"Elsewhere"_s, &window);
+    sidebar->resize(240, 700);
+    window.resize(240, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    sidebar->model().setSelection(NavigationDestination::songs());
+    QListView& library = sidebar->libraryList();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&library);
+    ASSERT_EQ(list->childCount(), 5);
+    const auto focusedRows = [&] {
+        QStringList rows;
+        for (int i = 0; i < list->childCount(); ++i) {
+            if (list->child(i)->state().focused) {
+                rows << list->child(i)->text(QAccessible::Name);
+            }
+        }
+        return rows.join(u',').toStdString();
+    };
+    // The open destination is the list's current row, but the focus is elsewhere.
+    elsewhere->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(library.currentIndex().row(), 0);
+    EXPECT_EQ(focusedRows(), "");
+    EXPECT_TRUE(list->child(0)->state().selected);
+    library.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(focusedRows(), "All Songs");
+    QTest::keyClick(&library, Qt::Key_Down);
+    EXPECT_EQ(focusedRows(), "Recently Added");
+    elsewhere->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(focusedRows(), "");
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/eon/EonAccessibleElement.h"
+
+#include <QAccessibleWidget>
+#include <functional>
+
+class QListView;
+class QModelIndex;
+
+namespace kivo {
+
+// A list view's rows as assistive technology sees them: named by the model's
+// accessible text (else its display text), described by its accessible
+// description, selected as the view's selection says, and focused only
+// while the list itself has the focus and the row is its current one. Qt's
+// own list items call the current row focused even while the list is not,
+// so a screen reader would hear that row wherever the focus really is.
+class EonListAccessible : public QAccessibleWidget {
+public:
+    EonListAccessible(QListView* list, QAccessible::Role rowRole = QAccessible::ListItem);
+
+    QListView* list() const;
+    int count() const;
+
+    // What a row's press action does (the row's number); none: no action.
+    std::function<void(int)> press;
+    // States a row adds to the ones above (a check box's checked state).
+    std::function<void(const QModelIndex&, QAccessible::State&)> addStates;
+
+    int childCount() const override { return count(); }
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+
+private:
+    EonAccessibleElement* makeRow(int row) const;
+
+    QAccessible::Role m_rowRole;
+    mutable EonAccessibleChildren m_rows;
+};
+
+// Call from a list's focusInEvent, after the base class: once the list's own
+// focus event has gone out, a screen reader hears the row the keys are on
+// after the list (Qt tells of the list alone).
+void eonAnnounceCurrentRowSoon(QListView& list);
+
+} // namespace kivo

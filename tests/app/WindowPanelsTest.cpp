@@ -1,0 +1,183 @@
+// The window's panels as they lie over one another: the queue panel over the
+// inspector, the recovery banner above the content, and which of them says
+// a restore error.
+#include "AppOnTempFolder.h"
+#include "app/MainLayoutView.h"
+#include "app/MainWindow.h"
+#include "app/RecoveryBannerView.h"
+#include "app/WorkspacePanelRevealButton.h"
+#include "engines/library/LibraryEngine.h"
+#include "engines/playback/QueueEngine.h"
+#include "model/ErrorText.h"
+#include "support/TempDir.h"
+#include "support/WaitFor.h"
+#include "ui/eon/EonAppearance.h"
+#include "ui/eon/EonIconButton.h"
+#include "ui/eon/EonMetrics.h"
+#include "ui/player/BottomPlayerView.h"
+#include "ui/player/NowPlayingPanelView.h"
+#include "ui/player/PlayerBarPresenter.h"
+#include "ui/player/PlayerIssueBanner.h"
+#include "ui/player/QueueView.h"
+#include "ui/songtable/TrackFavoriteButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivo {
+namespace {
+
+class WindowPanelsTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        applyEonAppearance();
+        QDir().mkpath(path(u"data"_s));
+    }
+
+    MainLayoutView& start()
+    {
+        app = test::startAppIn(dir.path());
+        EXPECT_TRUE(app->container().isBootstrapFinished());
+        window().resize(1400, 800);
+        window().show();
+        window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+        return layout();
+    }
+
+    MainWindow& window() const { return app->mainWindow(); }
+    QWidget* queueFrame() const
+    {
+        return bar().queuePanel() ? bar().queuePanel()->parentWidget() : nullptr;
+    }
+    MainLayoutView& layout() const { return window().layoutView(); }
+    BottomPlayerView& bar() const { return layout().bottomPlayer(); }
+
+    // Where `widget`'s middle is, in the layout.
+    QPoint middleOf(const QWidget& widget) const
+    {
+        return layout().mapFromGlobal(widget.mapToGlobal(widget.rect().center()));
+    }
+    QRect rectOf(const QWidget& widget) const
+    {
+        return QRect(layout().mapFromGlobal(widget.mapToGlobal(QPoint())), widget.size());
+    }
+
+    // The controls Tab stops at, once round from where the focus is, whose
+    // middle lies under `panel` outside it.
+    QString hiddenStopsRound(const QWidget& panel)
+    {
+        QStringList hidden;
+        QWidget* first = QApplication::focusWidget();
+        for (int i = 0; i < 120; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == first) {
+                break;
+            }
+            if (panel.geometry().contains(middleOf(*now)) && !panel.isAncestorOf(now)) {
+                hidden << now->objectName();
+            }
+        }
+        return hidden.join(u',');
+    }
+
+    std::unique_ptr<TavrenMediaStudioApp> app;
+};
+
+TEST_F(WindowPanelsTest, NoTabStopLiesUnderTheOpenQueuePanel)
+{
+    start();
+    ASSERT_TRUE(test::importTones(*app, dir.path(), { u"Aria"_s, u"Bolero"_s }, 0.5));
+    app->container().queueEngine().playNow(app->container().libraryEngine().allTracks(), 0);
+    ASSERT_TRUE(layout().nowPlayingPanel());
+    EonIconButton& heart = *layout().nowPlayingPanel()->favoriteButton().button();
+    KIVO_WAIT_TRUE(heart.isVisible());
+    bar().queueToggle().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&bar().queueToggle(), Qt::Key_Return);
+    ASSERT_TRUE(queueFrame());
+    const QRect panel = queueFrame()->geometry();
+    // As the window lies: the inspector's heart and "…" under the panel.
+    ASSERT_TRUE(panel.contains(rectOf(heart)));
+    ASSERT_TRUE(panel.contains(rectOf(layout().nowPlayingPanel()->editButton())));
+
+    EXPECT_EQ(hiddenStopsRound(*queueFrame()).toStdString(), "");
+
+    // Space on the control Tab reaches from the last stop before the heart
+    // acts on that control, not on the heart under the panel.
+    QWidget* before = heart.previousInFocusChain();
+    while (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisible()
+        || panel.contains(middleOf(*before))) {
+        before = before->previousInFocusChain();
+    }
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QWidget* reached = QApplication::focusWidget();
+    ASSERT_NE(reached, &heart);
+    EXPECT_FALSE(panel.contains(middleOf(*reached))) << qPrintable(reached->objectName());
+    const bool wasFavourite = heart.isChecked();
+    QTest::keyClick(reached, Qt::Key_Space);
+    // The heart under the panel is the playing song's, as the bar's is:
+    // only the bar's, seen, may change it.
+    EXPECT_TRUE(heart.isChecked() == wasFavourite || reached == bar().favoriteButton().button())
+        << qPrintable(reached->objectName());
+    // Saved before the window goes.
+    KIVO_WAIT_TRUE(!bar().favoriteButton().isSpinnerVisible()
+        && !layout().nowPlayingPanel()->favoriteButton().isSpinnerVisible());
+
+    // The inspector collapsed: its reveal tab stays clear of the panel, seen
+    // with its ring, and Tab still reaches it.
+    layout().presenter().collapse(WorkspacePanelSide::right);
+    WorkspacePanelRevealButton& reveal = layout().revealButton(WorkspacePanelSide::right);
+    KIVO_WAIT_TRUE(reveal.isVisible());
+    EXPECT_FALSE(rectOf(reveal).intersects(panel));
+    reveal.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(hiddenStopsRound(*queueFrame()).toStdString(), "");
+    KIVO_WAIT_TRUE(reveal.hasFocus());
+}
+
+TEST_F(WindowPanelsTest, TheBannerRowHoldsTheWholeBannerAboveTheContentAlone)
+{
+    start();
+    const QRect inspector = rectOf(layout().inspectorRegion());
+    const QRect content = rectOf(layout().contentRegion());
+    app->container().setRecoveryMessage(u"Playback could not be restored: the file is gone."_s);
+    RecoveryBannerView& banner = layout().banner();
+    ASSERT_TRUE(banner.isVisible());
+    QWidget& row = *banner.parentWidget();
+    // The row is as tall as the banner and its margins, so none of it is cut.
+    KIVO_WAIT_EQ(row.height(), eon::bannerTopMargin + banner.height() + eon::bannerBottomMargin);
+    EXPECT_TRUE(row.rect().contains(banner.geometry()));
+    // The content moves down under it; the inspector keeps its place and height.
+    KIVO_WAIT_EQ(rectOf(layout().contentRegion()).top(), content.top() + row.height());
+    EXPECT_EQ(rectOf(layout().inspectorRegion()), inspector);
+    EXPECT_GE(rectOf(row).left(), content.left());
+    EXPECT_LE(rectOf(row).right(), content.right());
+}
+
+TEST_F(WindowPanelsTest, ADamagedSessionIsPublishedButSaidOnceInTheBanner)
+{
+    writeFile(u"data/playback_state.json"_s, "{not json");
+    start();
+    QueueEngine& queue = app->container().queueEngine();
+    ASSERT_TRUE(layout().banner().isVisible());
+    EXPECT_TRUE(layout().banner().message().startsWith(u"Playback could not be restored: "_s));
+    // The queue publishes it as its playback error; the bar leaves it out.
+    EXPECT_TRUE(queue.lastPlaybackError());
+    EXPECT_EQ(bar().presenter().issueMessage(), std::nullopt);
+    EXPECT_FALSE(bar().banner().isVisible());
+    // Any other playback problem is the bar's to say.
+    queue.reportPlaybackError(std::make_exception_ptr(std::runtime_error("The output is gone.")));
+    EXPECT_EQ(bar().presenter().issueMessage(), u"The output is gone."_s);
+    KIVO_WAIT_TRUE(bar().banner().isVisible());
+}
+
+} // namespace
+} // namespace kivo
