@@ -16,6 +16,8 @@
 #include <QPainter>
 
 using namespace Qt::Literals::StringLiterals;
+#include <algorithm>
+#include <cmath>
 
 namespace kivo {
 
@@ -39,8 +41,8 @@ RecoveryBannerView::RecoveryBannerView(QWidget* parent)
     m_message->setObjectName(u"recoveryBanner.message"_s);
     eonMakePlainLabel(*m_message, eonFont(eon::textFootnote, QFont::DemiBold), eonTextPrimary());
     m_message->setWordWrap(true);
-    // Two lines at most: longer texts end in an ellipsis (fitMessage).
-    m_message->setMaximumHeight(2 * QFontMetrics(m_message->font()).lineSpacing());
+    // Longer texts than it has lines for end in an ellipsis (fitMessage).
+    m_message->setMaximumHeight(m_lines * QFontMetrics(m_message->font()).lineSpacing());
     row->addWidget(m_message, 1, Qt::AlignVCenter);
 
     m_close->setObjectName(u"recoveryBanner.close"_s);
@@ -86,7 +88,12 @@ QSize RecoveryBannerView::fitTo(int available)
         = QFontMetrics(m_message->font()).horizontalAdvance(m_fullText) + chromeWidth() + 2;
     const int width
         = std::max(chromeWidth() + 40, std::min({ natural, maximumBannerWidth, available }));
-    m_message->setText(elideToLines(m_fullText, m_message->font(), width - chromeWidth(), 2));
+    // Two lines of the widest banner: a narrower one (the content column of a
+    // small window) takes the lines it needs to say as much.
+    const double widest = maximumBannerWidth - chromeWidth();
+    m_lines = std::clamp(int(std::ceil(2 * widest / (width - chromeWidth()))), 2, maximumLines);
+    m_message->setMaximumHeight(m_lines * QFontMetrics(m_message->font()).lineSpacing());
+    m_message->setText(elideToLines(m_fullText, m_message->font(), width - chromeWidth(), m_lines));
     return { width, layout()->totalHeightForWidth(width) };
 }
 
@@ -94,7 +101,7 @@ void RecoveryBannerView::fitMessage()
 {
     layout()->activate();
     m_message->setText(
-        elideToLines(m_fullText, m_message->font(), m_message->contentsRect().width(), 2));
+        elideToLines(m_fullText, m_message->font(), m_message->contentsRect().width(), m_lines));
 }
 
 void RecoveryBannerView::paintEvent(QPaintEvent*)

@@ -94,6 +94,26 @@ TEST_F(LookSeamsTest, ABannerHidesThePageBeneathItAndKeepsItsTextInside)
     EXPECT_TRUE(banner->rect().contains(banner->messageLabel().geometry()));
 }
 
+TEST_F(LookSeamsTest, ANarrowBannerSaysAsMuchAsAWideOne)
+{
+    RecoveryBannerView banner;
+    banner.setMessage(u"Playback could not be restored: The session file “playback_state.json” "
+                      "could not be read. Its content is damaged. It was set aside as "
+                      "“playback_state.damaged.json”."_s);
+    const auto shown = [&](int across) {
+        banner.resize(banner.fitTo(across));
+        return banner.messageLabel().text().remove(u'\n');
+    };
+    QString wide = shown(560);
+    EXPECT_FALSE(wide.endsWith(u'…'));
+    EXPECT_EQ(shown(300).remove(u' ').toStdString(), wide.remove(u' ').toStdString())
+        << "cut in the content column of 900 px";
+    // A text longer than two wide lines is cut at the same length either way.
+    banner.setMessage(QString(400, u'x'));
+    EXPECT_TRUE(shown(560).endsWith(u'…'));
+    EXPECT_TRUE(shown(300).endsWith(u'…'));
+}
+
 TEST_F(LookSeamsTest, AnUnreadableLibraryShowsNoCountAndRefusesImportsWithTheReason)
 {
     QDir().mkpath(path(u"data"_s));
