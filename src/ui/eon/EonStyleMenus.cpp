@@ -3,13 +3,40 @@
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonStyle.h"
 #include "ui/eon/EonStyleCommon.h"
+#include "ui/eon/KeyModifiers.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
+#include <algorithm>
 
 namespace kivo::eonstyle {
+
+bool isChoosable(const QAction* action)
+{
+    return action->isEnabled() && action->isVisible() && !action->isSeparator();
+}
+
+bool goToMenuEnd(QMenu& menu, const QKeyEvent& key)
+{
+    if ((key.key() != Qt::Key_Home && key.key() != Qt::Key_End)
+        || (key.modifiers() & keys::anyModifier) != Qt::NoModifier) {
+        return false;
+    }
+    QList<QAction*> actions = menu.actions();
+    if (key.key() == Qt::Key_End) {
+        std::reverse(actions.begin(), actions.end());
+    }
+    for (QAction* action : std::as_const(actions)) {
+        if (isChoosable(action)) {
+            menu.setActiveAction(action);
+            break;
+        }
+    }
+    return true;
+}
 
 QColor separatorColour()
 {
