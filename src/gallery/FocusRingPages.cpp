@@ -71,6 +71,8 @@ void addFocusRingPages(QList<Page>& pages)
              stage->add(u"Segment, no focus"_s, plain);
              QTimer::singleShot(80, focused, [focused] {
                  QApplication::setActiveWindow(focused->window());
+                 // The window's activation may have focused it already, not by Tab.
+                 focused->segment(1).clearFocus();
                  focused->segment(1).setFocus(Qt::TabFocusReason);
              });
              return stage;
