@@ -83,12 +83,16 @@ QString folderOfChoice(const QFileDialog& dialog)
     return first.isDir() ? first.absoluteFilePath() : first.absolutePath();
 }
 
-// The detail view's columns: Name gets the room its names need first, the
-// other columns the width of their widest cell from what is left, down to
-// their titles' width; Name stretches over any room to spare. They are fitted
+// The detail view's columns: Name gets the room its names need first (up to
+// `nameShare` percent of the view), the other columns the width of their
+// widest cell from what is left, down to their titles' width; Name stretches
+// over any room to spare. They are fitted
 // when a folder's entries arrive or the view's width changes rather than on
 // every layout, so a large folder is measured once (the view samples a
 // bounded number of rows).
+constexpr int nameShare = 60;
+constexpr QSize openingSize(860, 540);
+
 void fitColumns(QTreeView& view)
 {
     const QAbstractItemModel* model = view.model();
@@ -110,7 +114,10 @@ void fitColumns(QTreeView& view)
         othersLeast += least.last();
     }
     const int room = view.viewport()->width();
-    const int nameWanted = std::max(widest(0), header->sectionSizeHint(0));
+    // Name's claim goes up to most of the view, not all of it: one very long
+    // name leaves the others readable.
+    const int nameWanted
+        = std::min(std::max(widest(0), header->sectionSizeHint(0)), room * nameShare / 100);
     // What the other columns give up, each in proportion to what it can.
     const int shortfall
         = std::clamp(nameWanted + othersWanted - room, 0, othersWanted - othersLeast);
@@ -269,6 +276,8 @@ void keepEonFileDialogFoldersIn(std::shared_ptr<UserDefaults> defaults)
 QFileDialog* makeEonFileDialog(QWidget* parent, const QString& title, const QString& purpose)
 {
     auto* dialog = new EonFileDialog(parent ? parent->window() : nullptr, title);
+    // Room for a song's long name beside its details, within the window.
+    dialog->resize(parent ? openingSize.boundedTo(parent->window()->size()) : openingSize);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     // A filter by its name ("Audio Files"), not its list of patterns.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
