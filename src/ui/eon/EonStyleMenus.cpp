@@ -5,12 +5,12 @@
 #include "ui/eon/EonStyleCommon.h"
 #include "ui/eon/KeyModifiers.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
-#include <algorithm>
 
 namespace kivo::eonstyle {
 
@@ -25,16 +25,13 @@ bool goToMenuEnd(QMenu& menu, const QKeyEvent& key)
         || (key.modifiers() & keys::anyModifier) != Qt::NoModifier) {
         return false;
     }
-    QList<QAction*> actions = menu.actions();
-    if (key.key() == Qt::Key_End) {
-        std::reverse(actions.begin(), actions.end());
-    }
-    for (QAction* action : std::as_const(actions)) {
-        if (isChoosable(action)) {
-            menu.setActiveAction(action);
-            break;
-        }
-    }
+    // From no item, Down lands on the first item that can be chosen and Up on
+    // the last, as the keyboard's choice: a submenu there stays closed and a
+    // screen reader hears the item.
+    menu.setActiveAction(nullptr);
+    QKeyEvent step(
+        QEvent::KeyPress, key.key() == Qt::Key_Home ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &step);
     return true;
 }
 

@@ -20,6 +20,9 @@ TEST(EonMenuKeys, HomeAndEndGoToTheFirstAndLastItemThatCanBeChosen)
     menu.addAction(u"Hidden"_s)->setVisible(false);
     menu.addAction(u"Show in Folder"_s);
     menu.addAction(u"Remove"_s);
+    auto* more = new QMenu(u"More"_s, &menu);
+    more->addAction(u"Delete Permanently"_s);
+    menu.addMenu(more);
     menu.addSeparator();
     menu.addAction(u"Disabled last"_s)->setEnabled(false);
     menu.popup(QPoint(10, 10));
@@ -27,9 +30,10 @@ TEST(EonMenuKeys, HomeAndEndGoToTheFirstAndLastItemThatCanBeChosen)
     const auto active = [&] { return menu.activeAction() ? menu.activeAction()->text() : u""_s; };
 
     QTest::keyClick(&menu, Qt::Key_End);
-    EXPECT_EQ(active(), u"Remove");
+    EXPECT_EQ(active(), u"More");
+    EXPECT_FALSE(more->isVisible()); // a submenu opens on Right or Return, as from the arrows
     QTest::keyClick(&menu, Qt::Key_End); // already there
-    EXPECT_EQ(active(), u"Remove");
+    EXPECT_EQ(active(), u"More");
     QTest::keyClick(&menu, Qt::Key_Home);
     EXPECT_EQ(active(), u"Play");
     // The arrows still go on from there, and a modified Home is not Home.
