@@ -71,6 +71,12 @@ EonFocusHalo::EonFocusHalo(QWidget* control, double radius)
     control->installEventFilter(this);
 }
 
+EonFocusHalo::~EonFocusHalo()
+{
+    // The layer lives in another widget and reads the control as it paints.
+    leave();
+}
+
 void EonFocusHalo::setRadius(double radius)
 {
     m_radius = radius;

@@ -17,6 +17,7 @@ public:
     // The ring for `control`, whose shape has corners of `radius` (negative:
     // a circle or capsule). Owned by the control.
     EonFocusHalo(QWidget* control, double radius);
+    ~EonFocusHalo() override;
     void setRadius(double radius);
     double radius() const { return m_radius; }
     // The layer that draws the ring while it shows, else null (for tests).
