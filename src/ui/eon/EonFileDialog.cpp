@@ -86,10 +86,9 @@ QString folderOfChoice(const QFileDialog& dialog)
 // The detail view's columns: Name gets the room its names need first (up to
 // `nameShare` percent of the view), the other columns the width of their
 // widest cell from what is left, down to their titles' width; Name stretches
-// over any room to spare. They are fitted
-// when a folder's entries arrive or the view's width changes rather than on
-// every layout, so a large folder is measured once (the view samples a
-// bounded number of rows).
+// over any room to spare. They are fitted when a folder's entries arrive or
+// the view's width changes rather than on every layout, so a large folder is
+// measured once (the view samples a bounded number of rows).
 constexpr int nameShare = 60;
 constexpr QSize openingSize(860, 540);
 
