@@ -1,5 +1,6 @@
 #include "app/SettingsControls.h"
 
+#include "ui/eon/EonFocusHalo.h"
 #include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonFonts.h"
 #include "ui/eon/EonMetrics.h"
@@ -22,10 +23,15 @@ namespace kivo {
 
 namespace {
 
-// One segment of a picker; paints itself: accent wash when chosen.
+// One segment of a picker; paints itself: accent wash when chosen. Reached
+// by Tab or the arrows, it shows the ring round its own shape.
 class Segment : public QAbstractButton {
 public:
-    using QAbstractButton::QAbstractButton;
+    explicit Segment(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        new EonFocusHalo(this, eon::badgeCornerRadius);
+    }
     QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(text()) + 28, 24 }; }
 
 protected:

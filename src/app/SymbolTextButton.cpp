@@ -38,7 +38,8 @@ QSize SymbolTextButton::sizeHint() const
     const QFontMetrics metrics(m_font);
     const int content = qCeil(m_symbolSize) + gap + metrics.horizontalAdvance(m_text);
     if (m_style == Style::plain) {
-        return { content + 4, std::max(metrics.height(), qCeil(m_symbolSize)) + 4 };
+        // Room round the words that keeps them clear of the focus ring.
+        return { content + 8, std::max(metrics.height(), qCeil(m_symbolSize)) + 6 };
     }
     return { std::max(m_minimumWidth, content + 24), metrics.height() + 14 };
 }

@@ -50,6 +50,7 @@ WorkspacePanelDivider::WorkspacePanelDivider(
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     m_collapseButton->setFixedSize(buttonSize);
+    m_collapseButton->setFocusRingRadius(EonPressButton::round);
     connect(m_collapseButton, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onCollapse) {
             m_actions.onCollapse();

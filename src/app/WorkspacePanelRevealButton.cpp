@@ -17,6 +17,7 @@ WorkspacePanelRevealButton::WorkspacePanelRevealButton(WorkspacePanelSide side, 
     setObjectName(side == WorkspacePanelSide::left ? u"workspace.left.reveal"_s
                                                    : u"workspace.right.reveal"_s);
     setFixedSize(26, 44);
+    setFocusRingRadius(eon::revealCornerRadius);
     m_isLocked = true; // so that the first call below applies every text
     setLocked(false);
 }

@@ -3,17 +3,16 @@
 // wrong path gets. Popups are windows of their own: each is grabbed and laid
 // over the chooser where it opened.
 #include "Gallery.h"
+#include "ui/eon/EonAlert.h"
 #include "ui/eon/EonFileDialog.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -84,24 +83,22 @@ private:
             }
             return;
         }
-        // The chooser's own notice opens a modal box of its own: grabbed from
-        // inside its loop, then closed.
+        // The chooser's alert for a path that does not exist: grabbed, then
+        // closed, and its picture laid over the chooser's middle.
         name->setText(m_folder.filePath(u"Night Ferries/Copper Rain.mp3"_s));
+        static_cast<QDialog*>(m_dialog)->accept(); // the chooser checks the path
         QTimer::singleShot(20, this, [this] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
-                    const QPixmap picture = box->grab();
-                    box->done(QMessageBox::Ok);
-                    auto* label = new QLabel(this);
-                    label->setPixmap(picture);
-                    label->setGeometry(QRect(
-                        QPoint((width() - picture.width()) / 2, (height() - picture.height()) / 2),
-                        picture.deviceIndependentSize().toSize()));
-                    label->show();
-                }
+            if (auto* alert = m_dialog->findChild<EonAlert*>(); alert && alert->isVisible()) {
+                const QPixmap picture = alert->grab();
+                alert->done(QDialog::Accepted);
+                auto* label = new QLabel(this);
+                label->setPixmap(picture);
+                label->setGeometry(QRect(
+                    QPoint((width() - picture.width()) / 2, (height() - picture.height()) / 2),
+                    picture.deviceIndependentSize().toSize()));
+                label->show();
             }
         });
-        static_cast<QDialog*>(m_dialog)->accept(); // QFileDialog checks the path
     }
 
     ChooserState m_state;

@@ -1,11 +1,12 @@
 // Pages of the focus ring on each kind of control, one control focused per
 // page (a window has one focus), beside the same control without it.
 #include "Gallery.h"
+#include "app/SettingsControls.h"
+#include "app/SettingsPresenter.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
 
@@ -54,11 +55,28 @@ void addFocusRingPages(QList<Page>& pages)
         slider->setFixedWidth(120);
         return slider;
     }));
-    pages.append(ringPage(u"eon-focus-ring-radio"_s, u"Choice"_s, [] {
-        auto* choice = new QRadioButton(u"Normal"_s);
-        choice->setChecked(true);
-        return choice;
-    }));
+    // The settings' Animation Speed picker; Tab reaches its chosen segment.
+    pages.append(
+        { u"eon-focus-ring-segment"_s, { 520, 120 }, [] {
+             auto stage = std::make_unique<Stage>(2);
+             QStringList speeds;
+             for (const AnimationSpeedChoice& choice : SettingsPresenter::animationSpeeds()) {
+                 speeds << choice.title;
+             }
+             auto* focused = new SegmentedPicker(speeds);
+             focused->setSelectedIndex(1);
+             stage->add(u"Segment, reached by Tab"_s, focused);
+             auto* plain = new SegmentedPicker(speeds);
+             plain->setSelectedIndex(1);
+             stage->add(u"Segment, no focus"_s, plain);
+             QTimer::singleShot(80, focused, [focused] {
+                 QApplication::setActiveWindow(focused->window());
+                 // The window's activation may have focused it already, not by Tab.
+                 focused->segment(1).clearFocus();
+                 focused->segment(1).setFocus(Qt::TabFocusReason);
+             });
+             return stage;
+         } });
 }
 
 } // namespace kivo::gallery

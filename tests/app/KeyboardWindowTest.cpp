@@ -188,7 +188,7 @@ TEST_F(KeyboardWindowTest, TabGoesSidebarContentInspectorPlayerBarWithTheRingOnl
     }
     EXPECT_TRUE(tableRinged);
 
-    // A button reached by Tab wears the ring round its edge.
+    // A button reached by Tab wears the ring round its edge, outside it.
     for (int i = 0; i < 80
          && (!qobject_cast<QAbstractButton*>(QApplication::focusWidget())
              || region(QApplication::focusWidget()) != 3);
@@ -197,7 +197,9 @@ TEST_F(KeyboardWindowTest, TabGoesSidebarContentInspectorPlayerBarWithTheRingOnl
     }
     ASSERT_TRUE(qobject_cast<QAbstractButton*>(QApplication::focusWidget()));
     auto* button = static_cast<QAbstractButton*>(QApplication::focusWidget());
-    const QImage ringed = button->grab().toImage();
+    QWidget* window = button->window();
+    const QImage ringed
+        = window->grab(QRect(button->mapTo(window, QPoint(-4, 0)), button->size())).toImage();
     const QRect edge(0, ringed.height() / 2 - 3, 2, 6);
     EXPECT_GT(ringPixels(ringed, edge), 3);
 

@@ -228,6 +228,7 @@ TEST_F(LookSeamsTest, TheFileChooserFitsItsColumnsAndOpensBesideWhatWasChosen)
     QFileDialog* dialog = makeEonFileDialog(nullptr, u"Import Songs"_s, u"look-music"_s);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setDirectory(path(u"Music"_s));
+    dialog->resize(1000, 500); // room for every column (a narrow one cuts the others first)
     dialog->show();
     auto* view = dialog->findChild<QTreeView*>(u"treeView"_s);
     ASSERT_NE(view, nullptr);

@@ -15,6 +15,7 @@ EonCloseButton::EonCloseButton(
     , m_look(look)
 {
     setFixedSize(look.diameter, look.diameter);
+    setFocusRingRadius(round);
     setObjectName(objectName);
     setAccessibleName(label);
     setToolTip(label);

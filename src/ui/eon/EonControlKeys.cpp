@@ -61,6 +61,33 @@ bool hadKeys(const QWidget& dialog)
         || (dialog.windowHandle() && QGuiApplication::focusWindow() == dialog.windowHandle());
 }
 
+// Gives a control of the active `window` the keys when none has them. Qt
+// restores a window's focus as it becomes active, but not while a popup is
+// open: a window manager that activates the window before the closed
+// dialog's popup has gone leaves no control focused, or one that was hidden
+// meanwhile, and Tab goes nowhere.
+void focusAControlIn(QWidget& window)
+{
+    if (const QWidget* focus = QApplication::focusWidget(); focus && focus->window() == &window) {
+        return;
+    }
+    QWidget* control = window.focusWidget();
+    if (!control || !control->isVisible() || !control->isEnabled()) {
+        control = nullptr;
+        for (QWidget* next = window.nextInFocusChain(); next && next != &window;
+             next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()
+                && next->window() == &window) {
+                control = next;
+                break;
+            }
+        }
+    }
+    if (control) {
+        control->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 // A turn later, once the dialog and its popups are gone.
 void activateLater(const QPointer<QWidget>& window, int turns)
 {
@@ -74,7 +101,11 @@ void activateLater(const QPointer<QWidget>& window, int turns)
             }
             return;
         }
-        window->activateWindow();
+        if (window->isActiveWindow()) {
+            focusAControlIn(*window);
+        } else {
+            window->activateWindow();
+        }
     });
 }
 

@@ -19,7 +19,8 @@ namespace kivo {
 // - A dialog that closes while it has the keyboard hands it back to the
 //   window it came from: without a window manager, or when it closed
 //   together with a popup of its own (a path completer's list), nothing
-//   else would, and the keys would reach no window.
+//   else would, and the keys would reach no window; and once the window is
+//   active, a control of it has the focus.
 class EonControlKeys : public QObject {
     Q_OBJECT
 public:

@@ -1,21 +1,27 @@
 #include "ui/eon/EonFileDialog.h"
 
 #include "model/UserDefaults.h"
+#include "ui/eon/EonAlert.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,39 +83,157 @@ QString folderOfChoice(const QFileDialog& dialog)
     return first.isDir() ? first.absoluteFilePath() : first.absolutePath();
 }
 
-// The detail view's columns take the width of their widest cell, Name the
-// rest. They are fitted when a folder's entries arrive rather than on every
-// layout, so a large folder is measured once (the view samples a bounded
-// number of rows).
+// The detail view's columns: Name gets the room its names need first (up to
+// `nameShare` percent of the view), the other columns the width of their
+// widest cell from what is left, down to their titles' width; Name stretches
+// over any room to spare. They are fitted when a folder's entries arrive or
+// the view's width changes rather than on every layout, so a large folder is
+// measured once (the view samples a bounded number of rows).
+constexpr int nameShare = 60;
+constexpr QSize openingSize(860, 540);
+
+void fitColumns(QTreeView& view)
+{
+    const QAbstractItemModel* model = view.model();
+    QHeaderView* header = view.header();
+    // The widest cell the view finds (QTreeView hides the call, not the answer).
+    const auto widest = [&view](int column) {
+        return static_cast<const QAbstractItemView&>(view).sizeHintForColumn(column);
+    };
+    const int columns = model->columnCount(view.rootIndex());
+    QList<int> wanted;
+    QList<int> least;
+    int othersWanted = 0;
+    int othersLeast = 0;
+    for (int column = 1; column < columns; ++column) {
+        const int title = header->sectionSizeHint(column);
+        wanted << std::max(widest(column), title);
+        least << title;
+        othersWanted += wanted.last();
+        othersLeast += least.last();
+    }
+    const int room = view.viewport()->width();
+    // Name's claim goes up to most of the view, not all of it: one very long
+    // name leaves the others readable.
+    const int nameWanted
+        = std::min(std::max(widest(0), header->sectionSizeHint(0)), room * nameShare / 100);
+    // What the other columns give up, each in proportion to what it can.
+    const int shortfall
+        = std::clamp(nameWanted + othersWanted - room, 0, othersWanted - othersLeast);
+    const int slack = othersWanted - othersLeast;
+    for (int column = 1; column < columns; ++column) {
+        const int index = column - 1;
+        const int cut = slack > 0 ? shortfall * (wanted[index] - least[index]) / slack : 0;
+        header->resizeSection(column, wanted[index] - cut);
+    }
+}
+
+// The columns above, refitted on what changes them.
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QTreeView& view, QFileDialog& dialog)
+        : QObject(&view)
+        , m_view(view)
+    {
+        QHeaderView* header = view.header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        m_fitting.setSingleShot(true);
+        m_fitting.setInterval(0);
+        connect(&m_fitting, &QTimer::timeout, this, [this] { fitColumns(m_view); });
+        const auto refit = [this] { m_fitting.start(); };
+        QAbstractItemModel* model = view.model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, refit);
+        connect(model, &QAbstractItemModel::dataChanged, this, refit);
+        connect(model, &QAbstractItemModel::layoutChanged, this, refit);
+        connect(model, &QAbstractItemModel::modelReset, this, refit);
+        if (auto* files = qobject_cast<QFileSystemModel*>(model)) {
+            connect(files, &QFileSystemModel::directoryLoaded, this, refit);
+        }
+        connect(&dialog, &QFileDialog::directoryEntered, this, refit);
+        view.viewport()->installEventFilter(this);
+        refit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            m_fitting.start();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView& m_view;
+    QTimer m_fitting;
+};
+
 void fitColumnsToContent(QFileDialog& dialog)
 {
     auto* view = dialog.findChild<QTreeView*>(u"treeView"_s);
-    if (!view || !view->model()) {
-        return;
+    if (view && view->model()) {
+        new ColumnFitter(*view, dialog);
     }
-    QHeaderView* header = view->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    auto* fitting = new QTimer(view);
-    fitting->setSingleShot(true);
-    fitting->setInterval(0);
-    QObject::connect(fitting, &QTimer::timeout, view, [view] {
-        for (int column = 1; column < view->model()->columnCount(view->rootIndex()); ++column) {
-            view->resizeColumnToContents(column);
-        }
-    });
-    auto refit = [fitting] { fitting->start(); };
-    QAbstractItemModel* model = view->model();
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, fitting, refit);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, fitting, refit);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, fitting, refit);
-    QObject::connect(model, &QAbstractItemModel::modelReset, fitting, refit);
-    if (auto* files = qobject_cast<QFileSystemModel*>(model)) {
-        QObject::connect(files, &QFileSystemModel::directoryLoaded, fitting, refit);
-    }
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, fitting, refit);
-    refit();
 }
+
+// The program's words rather than Qt's: folders, not directories, and no type
+// picker while there is nothing to pick.
+void useOwnWords(QFileDialog& dialog)
+{
+    if (dialog.fileMode() == QFileDialog::Directory) {
+        dialog.setLabelText(QFileDialog::FileName, u"Folder:"_s);
+    }
+    if (auto* up = dialog.findChild<QToolButton*>(u"toParentButton"_s)) {
+        up->setToolTip(u"Enclosing Folder"_s);
+        up->setAccessibleName(u"Enclosing Folder"_s);
+    }
+    auto* types = dialog.findChild<QComboBox*>(u"fileTypeCombo"_s);
+    auto* typesLabel = dialog.findChild<QLabel*>(u"fileTypeLabel"_s);
+    if (types && typesLabel) {
+        const bool oneChoice = dialog.fileMode() == QFileDialog::Directory || types->count() <= 1;
+        types->setVisible(!oneChoice);
+        typesLabel->setVisible(!oneChoice);
+    }
+}
+
+// The chooser: Qt's own, but a name that does not exist is told in the Eon
+// alert (Qt's is a stock message box in a loop of its own).
+class EonFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        const bool forFolders = fileMode() == QFileDialog::Directory;
+        if (!forFolders && fileMode() != QFileDialog::ExistingFile
+            && fileMode() != QFileDialog::ExistingFiles) {
+            QFileDialog::accept();
+            return;
+        }
+        for (const QString& path : chosen) {
+            if (!QFileInfo::exists(path)) {
+                auto* alert = new EonAlert(forFolders ? u"Folder Not Found"_s : u"File Not Found"_s,
+                    u"\u201C%1\u201D does not exist. Check its name and try again."_s.arg(
+                        QDir::toNativeSeparators(path)),
+                    this);
+                alert->setObjectName(u"chooserNotFound"_s);
+                alert->open();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // The mode and filters are set by now.
+        useOwnWords(*this);
+        QFileDialog::showEvent(event);
+    }
+};
 
 } // namespace
 
@@ -150,8 +274,12 @@ void keepEonFileDialogFoldersIn(std::shared_ptr<UserDefaults> defaults)
 
 QFileDialog* makeEonFileDialog(QWidget* parent, const QString& title, const QString& purpose)
 {
-    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
+    auto* dialog = new EonFileDialog(parent ? parent->window() : nullptr, title);
+    // Room for a song's long name beside its details, within the window.
+    dialog->resize(parent ? openingSize.boundedTo(parent->window()->size()) : openingSize);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // A filter by its name ("Audio Files"), not its list of patterns.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QString last = lastFolder(purpose);

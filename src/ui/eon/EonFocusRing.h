@@ -18,9 +18,10 @@ struct EonFocusRing {
     static bool isShown(const QWidget& widget);
     // The ring just inside `rect`, with corners of `radius`.
     static void paint(QPainter& painter, const QRectF& rect, double radius);
-    // The ring round `widget`'s whole rectangle (a capsule or circle for
-    // round controls when `radius` is negative), when isShown().
-    static void paintFor(QPainter& painter, const QWidget& widget, double radius = -1);
+    // The ring round `widget`'s whole rectangle, when isShown(), with the
+    // corners of the widget's own shape; a negative `radius` for a circle or
+    // capsule. (A control that paints to its edges takes EonFocusHalo.)
+    static void paintFor(QPainter& painter, const QWidget& widget, double radius);
     // The ring's band along the edge, and the dark band inside it that parts
     // it from the control.
     static QColor colour();

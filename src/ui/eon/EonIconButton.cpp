@@ -33,6 +33,7 @@ EonIconButton::EonIconButton(const QString& symbolName, int size, bool isActive,
     , m_accessibilityLabel(std::move(accessibilityLabel))
 {
     setFixedSize(size, size);
+    setFocusRingRadius(round);
     updateAccessibleName();
 }
 

@@ -1,6 +1,6 @@
 #include "ui/eon/EonPressButtonStyle.h"
 
-#include "ui/eon/EonFocusRing.h"
+#include "ui/eon/EonFocusHalo.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -18,6 +18,7 @@ void EonPressButtonStyle::apply(QPainter& painter, const QRectF& bounds, double 
 
 EonPressButton::EonPressButton(QWidget* parent)
     : QAbstractButton(parent)
+    , m_focusRing(new EonFocusHalo(this, eon::controlCornerRadius))
 {
     setAttribute(Qt::WA_Hover);
     // Tab reaches them, a click does not take the focus: it stays (with the
@@ -43,8 +44,12 @@ void EonPressButton::animatePress(bool down)
 
 void EonPressButton::setFocusRingRadius(double radius)
 {
-    m_focusRingRadius = radius;
-    update();
+    m_focusRing->setRadius(radius);
+}
+
+double EonPressButton::focusRingRadius() const
+{
+    return m_focusRing->radius();
 }
 
 void EonPressButton::setPressAnimation(int durationMs, const QEasingCurve& curve)
@@ -66,11 +71,7 @@ void EonPressButton::paintEvent(QPaintEvent*)
     if (!isEnabled()) {
         painter.setOpacity(EonPressButtonStyle::disabledOpacity);
     }
-    painter.save();
     paintPressed(painter, rect(), m_pressProgress);
-    painter.restore();
-    painter.setOpacity(1);
-    EonFocusRing::paintFor(painter, *this, m_focusRingRadius);
 }
 
 void EonPressButton::enterEvent(QEnterEvent* event)

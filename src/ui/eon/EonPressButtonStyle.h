@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ui/eon/EonMetrics.h"
+
 #include <QAbstractButton>
 #include <QVariantAnimation>
 
 class QPainter;
 
 namespace kivo {
+
+class EonFocusHalo;
 
 // The press feedback shared by every Eon button: while pressed the label
 // shrinks about its centre to 0.92 and dims to 0.78, easing out over 0.1 s;
@@ -35,9 +39,11 @@ public:
     double pressProgress() const { return m_pressProgress; }
     bool isHovering() const { return m_hovering; }
     // The corner radius of the shape the button draws, which its focus ring
-    // follows; negative (the default) for a circle or capsule.
+    // follows round the outside: a control's corners by default, `round` for
+    // a button that is a circle or capsule.
+    static constexpr double round = -1;
     void setFocusRingRadius(double radius);
-    double focusRingRadius() const { return m_focusRingRadius; }
+    double focusRingRadius() const;
 
 protected:
     // Draws the label; the painter is already scaled and dimmed.
@@ -56,7 +62,7 @@ private:
 
     QVariantAnimation m_animation;
     double m_pressProgress = 0;
-    double m_focusRingRadius = -1;
+    EonFocusHalo* m_focusRing;
     bool m_hovering = false;
 };
 

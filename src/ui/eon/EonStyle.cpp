@@ -402,6 +402,10 @@ bool EonStyle::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) {
             setAltHeld(event->type() == QEvent::KeyPress);
         }
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu && event->type() == QEvent::KeyPress
+            && goToMenuEnd(*menu, *static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
         break;
     case QEvent::FocusIn:
         // A dialog that shows sends its focus child a Tab-reason FocusIn of
@@ -417,7 +421,7 @@ bool EonStyle::eventFilter(QObject* watched, QEvent* event)
         if (auto* menu = qobject_cast<QMenu*>(watched);
             menu && m_keysLastUsed && !menu->activeAction()) {
             for (QAction* action : menu->actions()) {
-                if (action->isEnabled() && action->isVisible() && !action->isSeparator()) {
+                if (isChoosable(action)) {
                     menu->setActiveAction(action);
                     break;
                 }

@@ -3,13 +3,37 @@
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonStyle.h"
 #include "ui/eon/EonStyleCommon.h"
+#include "ui/eon/KeyModifiers.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
 
 namespace kivo::eonstyle {
+
+bool isChoosable(const QAction* action)
+{
+    return action->isEnabled() && action->isVisible() && !action->isSeparator();
+}
+
+bool goToMenuEnd(QMenu& menu, const QKeyEvent& key)
+{
+    if ((key.key() != Qt::Key_Home && key.key() != Qt::Key_End)
+        || (key.modifiers() & keys::anyModifier) != Qt::NoModifier) {
+        return false;
+    }
+    // From no item, Down lands on the first item that can be chosen and Up on
+    // the last, as the keyboard's choice: a submenu there stays closed and a
+    // screen reader hears the item.
+    menu.setActiveAction(nullptr);
+    QKeyEvent step(
+        QEvent::KeyPress, key.key() == Qt::Key_Home ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &step);
+    return true;
+}
 
 QColor separatorColour()
 {

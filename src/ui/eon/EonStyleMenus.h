@@ -4,6 +4,8 @@
 #include <QIcon>
 
 class QAction;
+class QKeyEvent;
+class QMenu;
 class QPainter;
 class QRect;
 class QRectF;
@@ -35,5 +37,10 @@ QIcon destructiveIcon(const QIcon& icon);
 QColor menuSelectionColour();
 void paintMenuSelection(QPainter* painter, const QRectF& rect);
 void paintMenuSeparator(QPainter* painter, const QRect& itemRect);
+// Whether the keys can land on `action` in its menu.
+bool isChoosable(const QAction* action);
+// Bare Home and End go to the menu's first and last item that can be chosen,
+// as the arrows go to the next; true when `key` was one of them.
+bool goToMenuEnd(QMenu& menu, const QKeyEvent& key);
 
 } // namespace kivo::eonstyle

@@ -31,6 +31,7 @@ public:
         setObjectName(u"songsAddSongs"_s);
         setAccessibleName(u"Add songs"_s);
         setFixedSize(eon::headerActionSize, eon::headerActionSize);
+        setFocusRingRadius(eon::plateCornerRadius);
     }
 
 protected:

@@ -25,6 +25,7 @@ PlayPauseButton::PlayPauseButton(QWidget* parent)
     // The 42-point circle with a point to spare: the bar's centre column has
     // room for exactly this row, the seek bar and their spacing.
     setFixedSize(44, 44);
+    setFocusRingRadius(round);
     setPressAnimation(PlayerPressStyle::durationMs, PlayerPressStyle::springCurve());
 }
 

@@ -1,0 +1,58 @@
+// A dialog that closes while its popup is open (Return in a chooser while its
+// path completer shows its list) hands the keys back to a control of its
+// window, however the window manager's activation and the popup's closing
+// fall.
+#include "support/WaitFor.h"
+#include "ui/eon/EonAppearance.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivo {
+namespace {
+
+TEST(EonControlKeys, ADialogClosedWithItsPopupOpenLeavesAControlOfTheWindowFocused)
+{
+    applyEonAppearance();
+    QWidget window;
+    auto* first = new QPushButton(u"First"_s, &window);
+    auto* second = new QPushButton(u"Second"_s, &window);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(first);
+    column->addWidget(second);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    second->setFocus(Qt::TabFocusReason);
+    KIVO_WAIT_TRUE(second->hasFocus());
+
+    auto* dialog = new QDialog(&window);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* field = new QLineEdit(dialog);
+    dialog->open();
+    QApplication::setActiveWindow(dialog);
+    field->setFocus();
+    KIVO_WAIT_TRUE(field->hasFocus());
+    auto* popup = new QWidget(field, Qt::Popup);
+    popup->resize(50, 50);
+    popup->show();
+    KIVO_WAIT_TRUE(QApplication::activePopupWidget() == popup);
+
+    // What the window had focused went away meanwhile (the view changed).
+    second->hide();
+    dialog->hide();
+    // The window manager activates the window while the popup is still up;
+    // the popup goes with the dialog.
+    QApplication::setActiveWindow(&window);
+    dialog->deleteLater();
+    KIVO_WAIT_TRUE(!QApplication::activePopupWidget());
+    KIVO_WAIT_TRUE(QApplication::focusWidget() == first);
+}
+
+} // namespace
+} // namespace kivo
