@@ -65,6 +65,8 @@ class NullQueue final : public test::StubQueueEngine {
 public:
     qsizetype played = 0;
     void playNow(const QList<Track>& tracks, qsizetype) override { played += tracks.size(); }
+    // A long list goes to the queue by id.
+    void playNowByID(const QList<QUuid>& ids, qsizetype) override { played += ids.size(); }
 };
 
 // One screen over the library, shown in a 1320 x 820 window.
