@@ -9,16 +9,19 @@
 //     TurnMeter) with the longest turn's CPU time beside it, the time until
 //     it shows and the peak resident size while it runs against the size
 //     just before it (the peak is reset before each action). Among the
-//     actions: playing the whole library (with the queue panel closed and
-//     open) and shuffling it, each saying how many songs it queued; File >
-//     Add Folder to Library of a tree of 3,000 folders, as the menu does it;
+//     actions: pressing Down through the song table (the CPU time of each
+//     press: the key, the paint, what follows); playing the whole library
+//     (with the queue panel closed and open) and shuffling it, each saying
+//     how many songs it queued; File > Add Folder to Library of a tree of
+//     3,000 folders, as the menu does it;
 //     and typing a one-letter and a many-hit query into the search overlay,
 //     hosted over the content as a screen would host it (no screen shows it
 //     yet), until its list shows the results.
 // A list counts as shown once its model is up to date and a paint of the
 // table has finished after that. Each action runs in a fresh process unless
 // --one-session asks for all of them in one.
-// Targets: stalls of at most 50 ms; start-up 1.0 s at 100,000 and 2.0 s at
+// Targets: stalls of at most 50 ms; a Down press under 2 ms of the key's
+// own handling at 200,000 songs; start-up 1.0 s at 100,000 and 2.0 s at
 // 200,000 songs; at most 250 MB at 100,000 and 450 MB at 200,000 (through a
 // whole session too) and no more than 1.3 times the size before an action
 // during it; an import of 20,000 files shown within 4 s; with every core kept
