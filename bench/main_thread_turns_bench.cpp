@@ -52,7 +52,7 @@ struct BenchQueue : bench::SavingQueue {
     // Every pass until the queue has published what it is working on.
     void settle(TurnMeter& meter)
     {
-        meter.settle([this] { return !queue.isReordering(); });
+        meter.settle("the queue", [this] { return !queue.isReordering(); });
     }
 };
 
@@ -150,11 +150,11 @@ struct BenchLibrary {
                 songList.view.setTracks(tracks);
                 ++published;
             });
-        while (engine->allTracks().size() != songs) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
+        bench::turnUntil(
+            "the library loading", [this, songs] { return engine->allTracks().size() == songs; });
         songList.show(u"Songs"_s, engine->allTracks());
-        TurnMeter().settle([this] { return songList.view.controller().model().isUpToDate(); });
+        TurnMeter().settle(
+            "the song list", [this] { return songList.view.controller().model().isUpToDate(); });
     }
 
     // Runs one update of the song at `row` of the library, as the editor or
@@ -173,7 +173,7 @@ struct BenchLibrary {
                     finished = true;
                 }(*engine, std::move(track), done));
         });
-        meter.settle([&] {
+        meter.settle("the updated song", [&] {
             return done && published > before && songList.view.controller().model().isUpToDate();
         });
     }

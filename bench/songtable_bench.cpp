@@ -10,6 +10,7 @@
 #include "BenchMain.h"
 #include "GuiBenchMain.h"
 #include "SyntheticLibrary.h"
+#include "TurnMeter.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/eon/EonFonts.h"
@@ -36,12 +37,7 @@ const QList<Track>& library()
     return tracks;
 }
 
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 // The most main-thread time one turn of the event loop took: the longest the
 // window could have stalled.
@@ -49,11 +45,13 @@ double longestTurnMs = 0;
 
 void settle(const TrackTableModel& model)
 {
-    while (!model.isUpToDate()) {
-        const double start = threadCpuMs();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        longestTurnMs = std::max(longestTurnMs, threadCpuMs() - start);
-    }
+    bench::turnUntil(
+        "the table's order", [&] { return model.isUpToDate(); },
+        [] {
+            const double start = threadCpuMs();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            longestTurnMs = std::max(longestTurnMs, threadCpuMs() - start);
+        });
 }
 
 // Waits until every field is ordered: a click on each then takes effect at once.

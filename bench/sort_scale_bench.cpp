@@ -5,6 +5,7 @@
 // doubling costs at most 2.3 times as much (n log n), never 4 times.
 #include "GuiBenchMain.h"
 #include "SyntheticLibrary.h"
+#include "TurnMeter.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/eon/EonFonts.h"
@@ -25,9 +26,9 @@ const QList<Track>& library(qsizetype count)
 
 void settle(const TrackTableModel& model)
 {
-    while (!model.isUpToDate()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    bench::turnUntil(
+        "the table's order", [&] { return model.isUpToDate(); },
+        [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
 }
 
 // On one thread (the background order of a field, and the CPU time it

@@ -8,6 +8,7 @@
 #include "GuiBenchMain.h"
 #include "StubbedTrackList.h"
 #include "SyntheticLibrary.h"
+#include "TurnMeter.h"
 #include "ui/eon/EonFonts.h"
 #include "ui/songtable/TrackListSelectionCommands.h"
 #include "ui/songtable/TrackTableModel.h"
@@ -39,22 +40,22 @@ const QList<Track>& smallerLibrary()
     return tracks;
 }
 
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 double longestTurnMs = 0;
 
+// One pass of the event loop, keeping the longest.
+void timedTurn()
+{
+    const double start = threadCpuMs();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    longestTurnMs = std::max(longestTurnMs, threadCpuMs() - start);
+}
+
 void settle(const TrackTableModel& model)
 {
-    while (!model.isUpToDate()) {
-        const double start = threadCpuMs();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        longestTurnMs = std::max(longestTurnMs, threadCpuMs() - start);
-    }
+    bench::turnUntil(
+        "the table's order", [&] { return model.isUpToDate(); }, timedTurn);
     const double start = threadCpuMs();
     QCoreApplication::processEvents();
     longestTurnMs = std::max(longestTurnMs, threadCpuMs() - start);
@@ -64,6 +65,8 @@ class NullQueue final : public test::StubQueueEngine {
 public:
     qsizetype played = 0;
     void playNow(const QList<Track>& tracks, qsizetype) override { played += tracks.size(); }
+    // A long list goes to the queue by id.
+    void playNowByID(const QList<QUuid>& ids, qsizetype) override { played += ids.size(); }
 };
 
 // One screen over the library, shown in a 1320 x 820 window.
@@ -146,11 +149,8 @@ void BM_PlayFromRow(benchmark::State& state)
         double start = threadCpuMs();
         controller.selectAndPlay(controller.model().track(row));
         longestTurnMs = std::max(longestTurnMs, threadCpuMs() - start);
-        while (screen.songList.queue.played == before) {
-            start = threadCpuMs();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            longestTurnMs = std::max(longestTurnMs, threadCpuMs() - start);
-        }
+        bench::turnUntil(
+            "playing", [&] { return screen.songList.queue.played != before; }, timedTurn);
     }
     state.counters["longest_main_thread_turn_ms"] = longestTurnMs;
 }

@@ -9,16 +9,19 @@
 //     TurnMeter) with the longest turn's CPU time beside it, the time until
 //     it shows and the peak resident size while it runs against the size
 //     just before it (the peak is reset before each action). Among the
-//     actions: playing the whole library (with the queue panel closed and
-//     open) and shuffling it, each saying how many songs it queued; File >
-//     Add Folder to Library of a tree of 3,000 folders, as the menu does it;
+//     actions: pressing Down through the song table (the CPU time of each
+//     press: the key, the paint, what follows); playing the whole library
+//     (with the queue panel closed and open) and shuffling it, each saying
+//     how many songs it queued; File > Add Folder to Library of a tree of
+//     3,000 folders, as the menu does it;
 //     and typing a one-letter and a many-hit query into the search overlay,
 //     hosted over the content as a screen would host it (no screen shows it
 //     yet), until its list shows the results.
 // A list counts as shown once its model is up to date and a paint of the
 // table has finished after that. Each action runs in a fresh process unless
 // --one-session asks for all of them in one.
-// Targets: stalls of at most 50 ms; start-up 1.0 s at 100,000 and 2.0 s at
+// Targets: stalls of at most 50 ms; a Down press under 2 ms of the key's
+// own handling at 200,000 songs; start-up 1.0 s at 100,000 and 2.0 s at
 // 200,000 songs; at most 250 MB at 100,000 and 450 MB at 200,000 (through a
 // whole session too) and no more than 1.3 times the size before an action
 // during it; an import of 20,000 files shown within 4 s; with every core kept
@@ -241,6 +244,13 @@ public:
         return m_paints.paintedSince(
             layout().contentScreen()->findChild<TrackListView*>()->table()->viewport());
     }
+    // Paints of `widget` from now on: painted() says whether one has finished.
+    void watchPaints(QWidget* widget) const
+    {
+        m_paints.disarm();
+        m_paints.paintedSince(widget);
+    }
+    bool painted() const { return m_paints.painted(); }
     bool saysEmpty() const
     {
         const TrackListController* shown = list();
@@ -263,6 +273,7 @@ private:
             }
             return m_painted;
         }
+        bool painted() const { return m_widget && m_painted; }
         void disarm()
         {
             if (m_widget) {
@@ -302,7 +313,7 @@ bool wanted(const char* name)
 // Every action in the order a session runs them; a default run gives each
 // its own process.
 const char* const actionNames[] = { "edit one song", "favourite one song", "remove one song",
-    "undo the removal", "switch screens", "switch back to songs", "select all",
+    "undo the removal", "switch screens", "switch back to songs", "select all", "press Down",
     "play the whole list", "shuffle on", "shuffle off", "open the queue", "play all, queue open",
     "scroll the queue", "search e", "search night", "import files", "add a folder" };
 
@@ -343,7 +354,7 @@ void measureAction(const char* name, const std::function<void()>& action,
     QElapsedTimer wall;
     wall.start();
     meter.time(action);
-    meter.settle(settled);
+    meter.settle(name, settled);
     report(name, meter, wall.elapsed() - 50, before, detail ? detail() : QByteArray());
 }
 
@@ -371,25 +382,14 @@ void measureTask(const char* name, WindowUnderTest& window, qsizetype rows, Make
         [&] { return done && window.shows(rows); });
 }
 
-// Turns the event loop without spinning: processEvents() given a time ignores
-// WaitForMoreEvents, and a spinning main thread takes a core from the workers
-// whose time is measured. The heartbeat wakes the loop to look again.
-void turnUntil(const std::function<bool()>& done)
-{
-    QTimer heartbeat;
-    heartbeat.start(5);
-    while (!done()) {
-        bench::turnEventLoop();
-    }
-}
-
 void wait(int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    turnUntil([&timer, milliseconds] { return timer.elapsed() >= milliseconds; });
+    bench::turnUntil("a pause", [&timer, milliseconds] { return timer.elapsed() >= milliseconds; });
 }
 
+void measureDownPresses(WindowUnderTest& window);
 void measureQueuePanel(WindowUnderTest& window);
 void measureSearches(WindowUnderTest& window);
 void measureAddFolder(
@@ -414,23 +414,19 @@ int runWindow(qsizetype songs, const QString& folder)
     // From the window's first pass to the table shown, and on for 3 s while
     // the index fills and the session is restored.
     bench::TurnMeter startup;
-    startup.settle([&] {
+    startup.settle("start-up", [&] {
         saidEmpty = saidEmpty || window.saysEmpty();
         if (!shown && window.shows(songs)) {
             shown = true;
             shownAfterMs = sinceStart.elapsed();
             say("shown");
         }
-        return shown || sinceStart.elapsed() > 120000;
+        return shown;
     });
-    if (!shown) {
-        say("never shown");
-        return 1;
-    }
     const qint64 startPeak = statusKiB("VmHWM");
     QElapsedTimer sinceShown;
     sinceShown.start();
-    startup.settle([&] { return sinceShown.elapsed() >= 3000; });
+    startup.settle("start-up", [&] { return sinceShown.elapsed() >= 3000; });
     report("start-up", startup, shownAfterMs, 0);
     const QList<QUrl> importFiles = importFilesIn(folder);
     const qint64 settled = statusKiB("VmRSS");
@@ -467,7 +463,8 @@ int runWindow(qsizetype songs, const QString& folder)
             co_await engine.removeTrack(std::move(song), false);
             finished = true;
         }(library, removed, done);
-        bench::TurnMeter().settle([&] { return done && window.shows(songs - 1); });
+        bench::TurnMeter().settle(
+            "removing before undo", [&] { return done && window.shows(songs - 1); });
     }
     measureTask("undo the removal", window, songs,
         [&library, restored] { return library.restoreTrack(restored); });
@@ -482,7 +479,7 @@ int runWindow(qsizetype songs, const QString& folder)
         });
     if (!wanted("switch screens") && wanted("switch back to songs")) {
         presenter.setSelection(NavigationDestination::favorites());
-        bench::TurnMeter().settle(
+        bench::TurnMeter().settle("favourites before switching back",
             [&] { return window.list() && window.list()->model().isUpToDate(); });
     }
     measureAction(
@@ -493,6 +490,7 @@ int runWindow(qsizetype songs, const QString& folder)
         "select all", [&] { window.list()->selectAll(); },
         [&] { return window.list()->selectionCount() == songs && window.shows(songs); });
     window.list()->deselectAll();
+    measureDownPresses(window);
 
     // The library's first song plays (see writeStore), so the whole library
     // is queued; each shuffle measured on its own first gets that queue.
@@ -503,11 +501,11 @@ int runWindow(qsizetype songs, const QString& folder)
     const auto playAll = [&] { window.list()->play(library.internalTracks().first()); };
     if (!wanted("play the whole list") && (wanted("shuffle on") || wanted("shuffle off"))) {
         playAll();
-        bench::TurnMeter().settle(reordered);
+        bench::TurnMeter().settle("playing before shuffle", reordered);
     }
     if (!wanted("shuffle on") && wanted("shuffle off")) {
         queue.setShuffleMode(ShuffleMode::standard);
-        bench::TurnMeter().settle(reordered);
+        bench::TurnMeter().settle("shuffle before off", reordered);
     }
     measureAction("play the whole list", playAll, reordered, queued);
     measureAction(
@@ -521,7 +519,7 @@ int runWindow(qsizetype songs, const QString& folder)
         // The panel opens on the whole library queued, as after the actions above.
         if (!wanted("play the whole list")) {
             playAll();
-            bench::TurnMeter().settle(reordered);
+            bench::TurnMeter().settle("playing before the queue", reordered);
         }
         measureQueuePanel(window);
     }
@@ -571,6 +569,66 @@ void measureAddFolder(
     }
 }
 
+// Down held in the song table: presses one after another from the first
+// row, each as the key's repeat would send it, with the inspector showing the
+// selected song. Reports the longest stall and turn over all presses and,
+// per press, the main thread's CPU time of the key's own handling, then up to
+// the table painted with its new row, then up to everything it started
+// settled (means, with the most of the first two).
+void measureDownPresses(WindowUnderTest& window)
+{
+    constexpr const char* name = "press Down";
+    if (!wanted(name)) {
+        return;
+    }
+    TrackListController& list = *window.list();
+    TrackListTableView* table
+        = window.layout().contentScreen()->findChild<TrackListView*>()->table();
+    list.selectRow(0);
+    bench::TurnMeter().settle("the first row selected", [&] { return list.leadRow() == 0; });
+    constexpr int presses = 40;
+    const qint64 before = statusKiB("VmRSS");
+    resetPeak();
+    bench::TurnMeter meter;
+    QElapsedTimer wall;
+    wall.start();
+    struct Cost {
+        double sum = 0;
+        double most = 0;
+        void add(double ms)
+        {
+            sum += ms;
+            most = std::max(most, ms);
+        }
+        QByteArray text(bool withMost = true) const
+        {
+            return QByteArray::number(sum / presses, 'f', 2) + " ms"
+                + (withMost ? " (most " + QByteArray::number(most, 'f', 2) + ")" : QByteArray());
+        }
+    };
+    Cost handled;
+    Cost painted;
+    Cost settled;
+    for (int press = 1; press <= presses; ++press) {
+        window.watchPaints(table->viewport());
+        const double start = bench::threadCpuMs();
+        meter.time([&] {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(table, &down);
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(table, &up);
+        });
+        handled.add(bench::threadCpuMs() - start);
+        bench::turnUntil(name, [&] { return list.leadRow() == press && window.painted(); });
+        painted.add(bench::threadCpuMs() - start);
+        meter.settle(name);
+        settled.add(bench::threadCpuMs() - start);
+    }
+    const QByteArray detail = ", per press CPU: key handled " + handled.text() + ", painted "
+        + painted.text() + ", settled " + settled.text(false);
+    report(name, meter, (wall.elapsed() - 50 * presses) / presses, before, detail);
+}
+
 void measureQueuePanel(WindowUnderTest& window)
 {
     TavrenQueueEngine& queue = window.queue();
@@ -580,7 +638,7 @@ void measureQueuePanel(WindowUnderTest& window)
     const auto queuePanel = [&] { return window.layout().bottomPlayer().queuePanel(); };
     if (!wanted("open the queue")) {
         player.toggleQueue();
-        bench::TurnMeter().settle([&] { return queuePanel() != nullptr; });
+        bench::TurnMeter().settle("the queue opening", [&] { return queuePanel() != nullptr; });
     }
     measureAction(
         "open the queue", [&] { player.toggleQueue(); }, [&] { return queuePanel(); },
@@ -591,9 +649,9 @@ void measureQueuePanel(WindowUnderTest& window)
         "play all, queue open",
         [&] { window.list()->play(window.list()->model().track(int(queueStart(songs)))); },
         [&] {
-            // NOW PLAYING, UPCOMING and HISTORY, each with its header.
+            // One row a song: the history, the song playing and the upcoming.
             return !queue.isReordering() && queue.currentTrack()
-                && queuePanel()->model().rowCount() == songs + 3;
+                && queuePanel()->model().rowCount() == songs;
         },
         [&] { return queuedText(queue); });
     measureAction(
@@ -641,11 +699,15 @@ void measureSearches(WindowUnderTest& window)
 
 const char usageText[] = R"(usage:
   bench_window_scale_bench [--songs N] [--import FILES] [--one-session]
+                           [--only TEXT]
       at 10,000, 100,000 and 200,000 songs (or N): start-up in a fresh
       process, then each action in a fresh process of its own; with
       --one-session, every action one after another in one process, with the
       resident size at its end and its peak over the whole session.
       FILES (20,000 unless given) files are written for "import files".
+      With --only, only the actions whose names contain TEXT.
+      Whatever does not settle within KIVO_BENCH_SETTLE_LIMIT_MS (180,000
+      unless given) ends the run with a failure that names it.
   bench_window_scale_bench --busy [--songs N] [--import FILES] [--runs R]
                            [--processes P]
       start-up and File > Add Folder to Library of a folder of FILES files,
@@ -662,6 +724,10 @@ QByteArray loadAverage()
     QFile file(u"/proc/loadavg"_s);
     return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
 }
+
+// Whether a window child failed (an action that never settled, a crash):
+// the whole run then fails.
+bool childFailed = false;
 
 // One window child over the store in `folder`: forwards what it prints,
 // with the start-up's "shown" turned into the time since the process
@@ -706,6 +772,12 @@ qint64 measureChild(int songs, const QString& folder, const QByteArray& only, bo
             }
             std::fflush(stdout);
         }
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::printf("  window child ended with %s %d\n",
+            child.exitStatus() == QProcess::NormalExit ? "status" : "signal", child.exitCode());
+        std::fflush(stdout);
+        childFailed = true;
     }
     return shownMs;
 }
@@ -768,7 +840,7 @@ void runSize(int songs, int importCount, bool session)
     writeStoreIn(dir, songs, importCount);
     std::printf("%d songs (load %s):\n", songs, loadAverage().constData());
     if (session) {
-        measureChild(songs, dir.path(), {}, true);
+        measureChild(songs, dir.path(), onlyActions, true);
         return;
     }
     // Every child starts from the store as written: what one saves (a
@@ -778,7 +850,7 @@ void runSize(int songs, int importCount, bool session)
     // A name no action has: only the start-up runs.
     measureChild(songs, dir.path(), "start-up", true);
     for (const char* action : actionNames) {
-        if (QByteArray(action) == "import files" && importCount == 0) {
+        if ((QByteArray(action) == "import files" && importCount == 0) || !wanted(action)) {
             continue;
         }
         removeSavedState(dir.path());
@@ -788,7 +860,7 @@ void runSize(int songs, int importCount, bool session)
         bool printed = false;
         for (const QByteArray& line : lines) {
             // A child that failed before its action says why.
-            const bool failure = line == "never shown" || line.contains("failed");
+            const bool failure = line.contains("failed");
             if (line.startsWith(action)) {
                 std::printf("  %s\n", line.constData());
                 printed = true;
@@ -931,6 +1003,8 @@ int main(int argc, char** argv)
             runs = std::max(1, arguments[++i].toInt());
         } else if (valued && option == u"--processes"_s) {
             processes = std::max(1, arguments[++i].toInt());
+        } else if (valued && option == u"--only"_s) {
+            onlyActions = arguments[++i].toUtf8();
         } else {
             std::fputs(usageText, option == u"--help"_s || option == u"-h"_s ? stdout : stderr);
             return option == u"--help"_s || option == u"-h"_s ? 0 : 2;
@@ -943,5 +1017,5 @@ int main(int argc, char** argv)
             runSize(songs, importCount, session);
         }
     }
-    return 0;
+    return childFailed ? 1 : 0;
 }

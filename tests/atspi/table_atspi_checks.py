@@ -87,3 +87,49 @@ def check_row_reads_every_column_and_its_place(app):
                  == [table.getChildAtIndex(0).name])
     finally:
         log.close()
+
+
+def listen_as_a_screen_reader(seconds):
+    """Runs the AT-SPI client's own main loop for `seconds`, as a screen reader
+    runs it: while it runs, the client keeps what it read of each object until
+    the object says it changed."""
+    from gi.repository import GLib
+
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+
+
+def check_focus_after_a_resort_names_the_rows_song(app):
+    # A screen reader keeps what it read of a row. After a re-sort each row
+    # holds another song, and the focus event that brings the keys back to
+    # the rows names the song its row shows now, as a fresh read does.
+    table, grid = focus_the_table(app)
+    type_keys(app, "Home")
+    wait_for("the first row to have the focus", lambda: (lambda r: r if r and r.getIndexInParent() == 0 else None)(focused_row(table)), 10)
+    read = [table.getChildAtIndex(i).name for i in range(table.childCount)]
+    title = None
+    log = EventLog("object:state-changed:focused")
+    try:
+        type_keys(app, "Tab")
+        wait_for("a focused column header", lambda: focused_in(app), 10)
+        type_keys(app, "Home")
+        title = wait_for("Title to have the focus", lambda: (lambda f: f if f and f.name == "Sort by Title" else None)(focused_in(app)), 10)
+        was = sort_state(title)
+        type_keys(app, "space")
+        wait_for("Title to flip its order", lambda: sort_state(title) != was, 10)
+        del log.events[:]
+        type_keys(app, "shift+Tab")
+        # Heard as a screen reader hears it: inside the client's own loop,
+        # where it answers from what it read before unless told otherwise.
+        listen_as_a_screen_reader(2)
+        said = [name for kind, source, name, on in log.events
+                if on and source.getRole() == pyatspi.ROLE_TABLE_ROW][-1:]
+        table.clear_cache()
+        shown = wait_for("a focused row", lambda: focused_row(table), 10).name
+        if said != [shown]:
+            raise CheckFailed(f"the focus event said {said!r}, the row shows {shown!r} (read before: {read!r})")
+    finally:
+        log.close()
+        # Back to Title ascending, as the other checks expect.
+        if title is not None and sort_state(title) != "Ascending":
+            type_keys(app, "Tab", "Home", "space", "shift+Tab")

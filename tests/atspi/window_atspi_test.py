@@ -51,6 +51,7 @@ from keyboard_atspi_checks import (
     check_window_takes_the_keys_at_start,
 )
 from table_atspi_checks import (
+    check_focus_after_a_resort_names_the_rows_song,
     check_header_sorts_and_moves_by_keys,
     check_row_reads_every_column_and_its_place,
     sort_state,
@@ -358,6 +359,7 @@ CHECKS = [
     check_sheet_opens_on_its_first_field,
     check_header_sorts_and_moves_by_keys,
     check_row_reads_every_column_and_its_place,
+    check_focus_after_a_resort_names_the_rows_song,
     check_add_two_songs_to_a_playlist_by_keys,
     check_focusable_controls_have_names,
     check_folder_chooser_hands_the_keys_back,

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <exception>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <string>
 
@@ -75,6 +76,18 @@ public:
 
     // The published track list; `tracksChanged` carries every new value.
     virtual QList<Track> allTracks() const = 0;
+    // The listed track with this id, if any: by default a walk through the
+    // list; an engine with a lookup answers without one.
+    virtual std::optional<Track> listedTrack(const QUuid& id) const
+    {
+        const QList<Track> tracks = allTracks();
+        for (const Track& track : tracks) {
+            if (track.id == id) {
+                return track;
+            }
+        }
+        return std::nullopt;
+    }
 
     virtual QCoro::Task<> addFolders(QList<QUrl> folderURLs) = 0;
     virtual QCoro::Task<> importFiles(QList<QUrl> fileURLs) = 0;

@@ -47,6 +47,11 @@ public:
     // The listed track with this id through the list's own lookup, or null;
     // valid until the list next changes.
     const Track* trackWithID(const QUuid& id) const;
+    std::optional<Track> listedTrack(const QUuid& id) const override
+    {
+        const Track* track = trackWithID(id);
+        return track ? std::optional(*track) : std::nullopt;
+    }
 
     // Imports, as the library import describes: see LibraryImport.
     QCoro::Task<> addFolders(QList<QUrl> folderURLs) override;

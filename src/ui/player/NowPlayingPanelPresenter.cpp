@@ -63,11 +63,8 @@ void NowPlayingPanelPresenter::updateDisplayedTrack()
         shown = m_selected;
     }
     if (shown) {
-        const QList<Track> tracks = m_library.allTracks();
-        const auto copy = std::find_if(tracks.cbegin(), tracks.cend(),
-            [&id = shown->id](const Track& track) { return track.id == id; });
-        if (copy != tracks.cend()) {
-            shown = *copy;
+        if (std::optional<Track> listed = m_library.listedTrack(shown->id)) {
+            shown = std::move(listed);
         }
     }
     if (shown == m_displayed) {

@@ -39,12 +39,8 @@ void TrackFavoriteState::refreshCurrent()
     if (!m_track || !m_library) {
         return;
     }
-    const QList<Track> tracks = m_library->allTracks();
-    for (const Track& track : tracks) {
-        if (track.id == m_track->id) {
-            m_current = track;
-            return;
-        }
+    if (std::optional<Track> listed = m_library->listedTrack(m_track->id)) {
+        m_current = std::move(listed);
     }
 }
 

@@ -171,7 +171,11 @@ void TrackListController::setSelectedTrack(std::optional<Track> track)
 void TrackListController::showInspector()
 {
     if (m_setInspectorVisible) {
-        m_setInspectorVisible(true);
+        // Every call is written to the settings: a key held down in the
+        // table would write them at each press.
+        if (!m_getInspectorVisible || !m_getInspectorVisible()) {
+            m_setInspectorVisible(true);
+        }
     } else {
         m_ownInspectorVisible = true;
     }

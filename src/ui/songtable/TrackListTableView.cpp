@@ -95,6 +95,8 @@ TrackListTableView::TrackListTableView(TrackTableLayoutState& layout, TrackTable
         }
     });
     connect(model, &QAbstractItemModel::dataChanged, m_ticking, &TrackTableTicking::update);
+    connect(
+        model, &TrackTableModel::rowStatesChanged, this, &TrackListTableView::updateRowsShowing);
     connect(model, &TrackTableModel::selectionChanged, this, [this] {
         // The row the keys left and the one they came to, as a screen reader
         // hears a selection move.
@@ -259,14 +261,37 @@ void TrackListTableView::updateGeometries()
 void TrackListTableView::dataChanged(
     const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
-    // A selection or playback change covers every row. The base class maps
-    // the range to a rectangle index by index (over a million calls at
-    // 100,000 songs); rows all have one height, so repainting what shows is
-    // all there is to do.
+    // A selection or playback change covers every row: the model names the
+    // songs whose rows changed right after (updateRowsShowing). The base
+    // class maps the range to a rectangle index by index (over a million
+    // calls at 100,000 songs); rows all have one height, so repainting what
+    // shows is all there is to do.
     Q_UNUSED(topLeft);
     Q_UNUSED(bottomRight);
-    Q_UNUSED(roles);
-    viewport()->update();
+    const QList<int> rowStates { TrackTableModel::RowStateRole, TrackTableModel::IsPlayingRole };
+    if (roles != rowStates) {
+        viewport()->update();
+    }
+}
+
+void TrackListTableView::updateRowsShowing(const QSet<QUuid>& ids)
+{
+    if (ids.isEmpty()) {
+        viewport()->update();
+        return;
+    }
+    // A key press moves the selection by one row: two rows are drawn again,
+    // not the whole table.
+    const int height = TrackTableGeometry::rowHeight;
+    const int offset = verticalOffset();
+    const int first = std::max(0, offset / height);
+    const int last = std::min(m_model->rowCount() - 1, (offset + viewport()->height()) / height);
+    const QList<QUuid>& rowIDs = m_model->orderedIDs();
+    for (int row = first; row <= last; ++row) {
+        if (ids.contains(rowIDs.at(row))) {
+            viewport()->update(QRect(0, row * height - offset, viewport()->width(), height));
+        }
+    }
 }
 
 void TrackListTableView::resizeEvent(QResizeEvent* event)
@@ -317,110 +342,6 @@ TrackListTableView::Cell TrackListTableView::cellAt(const QPoint& position, int*
         }
     }
     return Cell::column;
-}
-
-int TrackListTableView::rowsPerPage() const
-{
-    return std::max(1, viewport()->height() / TrackTableGeometry::rowHeight);
-}
-
-void TrackListTableView::showRow(int row)
-{
-    if (row < 0 || row >= m_model->rowCount()) {
-        return;
-    }
-    const QModelIndex index = m_model->index(row, 0);
-    // No selection mode: making it current selects nothing.
-    setCurrentIndex(index);
-    const QRect rect = visualRect(index);
-    QScrollBar* bar = verticalScrollBar();
-    if (rect.top() < 0) {
-        bar->setValue(bar->value() + rect.top());
-    } else if (rect.bottom() >= viewport()->height()) {
-        bar->setValue(bar->value() + rect.bottom() - viewport()->height() + 1);
-    }
-}
-
-void TrackListTableView::keyPressEvent(QKeyEvent* event)
-{
-    // A list of rows has nothing to move sideways to: the stock tree view
-    // would scroll the columns by one step instead.
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-        event->ignore();
-        return;
-    }
-    const bool otherModifiers = event->modifiers() & (keys::command | keys::control | keys::option);
-    const bool shift = event->modifiers() & keys::shift;
-    if (const std::optional<TrackListKeyMove> move = trackListKeyMove(event->key())) {
-        // With Ctrl or Alt the keys are not the table's: the stock view would
-        // move its current row apart from the selection.
-        if (otherModifiers) {
-            event->ignore();
-            return;
-        }
-        if (m_callbacks.onMoveSelection) {
-            showRow(m_callbacks.onMoveSelection(*move, shift, rowsPerPage()));
-        }
-        event->accept();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !otherModifiers
-        && !shift) {
-        // Return plays the row the keys are on, as a double click does.
-        const int row = m_callbacks.leadRow ? m_callbacks.leadRow() : -1;
-        if (row >= 0 && m_callbacks.onDoubleClick) {
-            m_callbacks.onDoubleClick(row);
-        }
-        event->accept();
-        return;
-    }
-    QTreeView::keyPressEvent(event);
-}
-
-bool TrackListTableView::event(QEvent* event)
-{
-    // While a type-select is under way a space goes on with it, not to the
-    // window's Play/Pause.
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space && !(key->modifiers() & keys::anyModifier)
-            && m_sinceSearchKey.isValid()
-            && m_sinceSearchKey.elapsed() < QApplication::keyboardInputInterval()) {
-            event->accept();
-            return true;
-        }
-    }
-    return QTreeView::event(event);
-}
-
-void TrackListTableView::keyboardSearch(const QString& search)
-{
-    m_sinceSearchKey.start();
-    // The stock search makes the row it finds current; that row is selected.
-    m_searching = true;
-    m_foundRow = -1;
-    QAbstractItemView::keyboardSearch(search);
-    m_searching = false;
-    if (m_foundRow >= 0) {
-        if (m_callbacks.onTypeSelect) {
-            m_callbacks.onTypeSelect(m_foundRow);
-        }
-        showRow(m_foundRow);
-    }
-}
-
-void TrackListTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    // Not the tree view's own: its focus event numbers the current row as
-    // (row + 1) x columns, which names another song or none; the table's
-    // interface numbers its rows from 1, after the header.
-    QAbstractItemView::currentChanged(current, previous);
-    if (m_searching && current.isValid()) {
-        m_foundRow = current.row();
-    }
-    if (hasFocus()) {
-        notifyFocusedRow();
-    }
 }
 
 void TrackListTableView::focusInEvent(QFocusEvent* event)

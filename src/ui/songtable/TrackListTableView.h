@@ -111,6 +111,8 @@ private:
     Cell cellAt(const QPoint& viewportPosition, int* column = nullptr) const;
     void syncHeaderSections();
     void layoutChanged();
+    // Draws again the rows shown that show these songs (none named: every row).
+    void updateRowsShowing(const QSet<QUuid>& ids);
     // Makes the row current (where type-select starts) and scrolls it into view.
     void showRow(int row);
     void setMenuRow(int row);

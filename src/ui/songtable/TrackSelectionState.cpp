@@ -52,8 +52,17 @@ void TrackSelectionState::select(
 void TrackSelectionState::select(const QUuid& clicked, qsizetype clickedRow,
     const QList<QUuid>& orderedIDs, TrackSelectionMode mode)
 {
-    // A stale anchor is repaired before it is used.
-    retainVisible(QSet<QUuid>(orderedIDs.cbegin(), orderedIDs.cend()));
+    // A stale anchor is repaired before it is used. A plain click replaces
+    // everything, so only the other modes look, and only when the rows are
+    // another list than the one last seen: gathering every id into a set on
+    // each key press would cost the library's size.
+    const bool keepsSomething = mode != TrackSelectionMode::single
+        && (!m_selectedIDs.isEmpty() || m_anchorID || m_leadID);
+    if (keepsSomething && !(m_listedIn && m_listedIn->isSharedWith(orderedIDs))) {
+        retainVisible(QSet<QUuid>(orderedIDs.cbegin(), orderedIDs.cend()));
+    }
+    // An id not listed (row -1) may now be held.
+    m_listedIn = clickedRow >= 0 ? std::optional(orderedIDs) : std::nullopt;
 
     setLead(clicked, clickedRow);
     const int flags = int(mode);
@@ -157,6 +166,7 @@ void TrackSelectionState::selectAll(const QList<QUuid>& orderedIDs)
         return;
     }
     m_selectedIDs = QSet<QUuid>(orderedIDs.cbegin(), orderedIDs.cend());
+    m_listedIn = orderedIDs;
     m_anchorID = orderedIDs.first();
     m_anchorRow = 0;
     // The keys go on from the end, as after a Shift-click on the last row.

@@ -74,6 +74,10 @@ private:
     qsizetype m_anchorRow = -1;
     std::optional<QUuid> m_leadID;
     qsizetype m_leadRow = -1;
+    // The list everything selected (anchor and lead too) was last seen in:
+    // while the rows are that very list, a click need not look at every row
+    // to prune. None when an id outside any list may be held.
+    std::optional<QList<QUuid>> m_listedIn;
 };
 
 } // namespace kivo

@@ -14,6 +14,7 @@
 #include <QAccessibleWidget>
 #include <QMenu>
 #include <QScrollBar>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -142,7 +143,16 @@ public:
     bool isColumnSelected(int) const override { return false; }
     bool selectColumn(int) override { return false; }
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { }
+    // Rows are positions: after a re-sort or a new list a position shows
+    // another song, so its objects go and new ones are made when asked. A
+    // screen reader keeps what it read of an object (its name above all)
+    // until that object says it changed; a new object is read afresh.
+    void modelChange(QAccessibleTableModelChangeEvent* event) override
+    {
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged) {
+            m_rows = std::make_unique<EonAccessibleChildren>();
+        }
+    }
 
     // The songs alone: the header row is the table's sibling.
     int childCount() const override { return rowCount(); }
@@ -152,12 +162,12 @@ public:
         if (row < 0 || row >= rowCount()) {
             return nullptr;
         }
-        return m_rows.get(quint64(row), [this, row] { return makeRow(row); });
+        return m_rows->get(quint64(row), [this, row] { return makeRow(row); });
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        const qint64 row = m_rows.keyOf(child);
+        const qint64 row = m_rows->keyOf(child);
         return row >= 0 && row < rowCount() ? int(row) : -1;
     }
 
@@ -347,7 +357,7 @@ private:
         return cell;
     }
 
-    mutable EonAccessibleChildren m_rows;
+    std::unique_ptr<EonAccessibleChildren> m_rows = std::make_unique<EonAccessibleChildren>();
 };
 
 } // namespace

@@ -242,11 +242,38 @@ void TrackTableModel::sort(int column, Qt::SortOrder order)
     }
 }
 
+namespace {
+
+// The ids in one set and not the other; none (any row) when so many changed
+// that naming them would cost more than drawing every row shown.
+QSet<QUuid> changedIDs(const QSet<QUuid>& before, const QSet<QUuid>& after)
+{
+    constexpr qsizetype mostNamed = 512;
+    if (before.size() + after.size() > mostNamed) {
+        return {};
+    }
+    QSet<QUuid> changed;
+    for (const QUuid& id : before) {
+        if (!after.contains(id)) {
+            changed.insert(id);
+        }
+    }
+    for (const QUuid& id : after) {
+        if (!before.contains(id)) {
+            changed.insert(id);
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
 void TrackTableModel::setSelectedIDs(const QSet<QUuid>& selectedIDs)
 {
     if (selectedIDs != m_selectedIDs) {
+        const QSet<QUuid> changed = changedIDs(m_selectedIDs, selectedIDs);
         m_selectedIDs = selectedIDs;
-        rowStatesChanged();
+        announceRowStates(changed);
         Q_EMIT selectionChanged();
     }
 }
@@ -255,17 +282,24 @@ void TrackTableModel::setCurrentTrack(const std::optional<QUuid>& id, bool isPla
 {
     const bool playing = id && isPlaying;
     if (id != m_currentID || playing != m_isPlaying) {
+        QSet<QUuid> changed;
+        for (const std::optional<QUuid>& each : { m_currentID, id }) {
+            if (each) {
+                changed.insert(*each);
+            }
+        }
         m_currentID = id;
         m_isPlaying = playing;
-        rowStatesChanged();
+        announceRowStates(changed);
     }
 }
 
-void TrackTableModel::rowStatesChanged()
+void TrackTableModel::announceRowStates(const QSet<QUuid>& ids)
 {
     if (!m_order->empty()) {
         Q_EMIT dataChanged(
             index(0, 0), index(rowCount() - 1, columnCount() - 1), { RowStateRole, IsPlayingRole });
+        Q_EMIT rowStatesChanged(ids);
     }
 }
 

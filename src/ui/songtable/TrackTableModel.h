@@ -96,6 +96,10 @@ Q_SIGNALS:
     void sortOrderChanged(const kivo::TrackSortOrder& sortOrder);
     // The selected songs changed (after the rows' dataChanged).
     void selectionChanged();
+    // The rows showing these songs are drawn differently now (selected,
+    // current or playing), after the rows' dataChanged; none named: any row
+    // may be, as after a select-all.
+    void rowStatesChanged(const QSet<QUuid>& ids);
 
 private:
     struct Preparation;
@@ -112,7 +116,7 @@ private:
     // An urgent field (the one the rows wait for) does not queue behind the
     // background ones.
     void requestField(TrackSortField field, bool urgent);
-    void rowStatesChanged();
+    void announceRowStates(const QSet<QUuid>& ids);
 
     std::unique_ptr<QThreadPool> m_pool;
     std::unique_ptr<QThreadPool> m_urgentPool;

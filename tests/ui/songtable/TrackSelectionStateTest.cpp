@@ -98,6 +98,15 @@ TEST(TrackSelectionState, ClicksFollowTheirModesAndPivotOnTheAnchor)
     other.select(id(u'a'), abcde, Mode::single);
     other.select(id(u'z'), abcde, Mode::range);
     EXPECT_EQ(describe(other), u"{z} @z");
+
+    // The table hands one list object click after click: an id held that it
+    // does not list is still pruned before a range pivots on it.
+    TrackSelectionState held;
+    held.select(id(u'a'), abcde, Mode::single);
+    held.select(id(u'z'), abcde, Mode::toggle);
+    EXPECT_EQ(describe(held), u"{a z} @z");
+    held.select(3, abcde, Mode::range);
+    EXPECT_EQ(describe(held), u"{a b c d} @a");
 }
 
 TEST(TrackSelectionState, SelectAllDeselectAndEquality)

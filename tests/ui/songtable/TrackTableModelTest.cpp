@@ -251,14 +251,37 @@ TEST(TrackTableModel, EveryRowOfASelectedOrCurrentSongShowsIt)
         }
         return text;
     };
+    // The songs whose rows are drawn again: "*" for every row.
+    QString redrawn;
+    QObject::connect(&model, &TrackTableModel::rowStatesChanged, [&](const QSet<QUuid>& ids) {
+        redrawn = ids.isEmpty() ? u"*"_s : QString();
+        for (const Track& each : { a, b }) {
+            redrawn += ids.contains(each.id) ? each.title : QString();
+        }
+    });
     EXPECT_EQ(states(), u"iii");
     model.setSelectedIDs({ a.id });
     EXPECT_EQ(states(), u"ssi");
+    EXPECT_EQ(redrawn, u"A");
+    model.setSelectedIDs({ b.id });
+    EXPECT_EQ(redrawn, u"AB");
+    model.setSelectedIDs({ a.id });
     model.setCurrentTrack(b.id, true);
     EXPECT_EQ(states(), u"ssa>");
+    EXPECT_EQ(redrawn, u"B");
     model.setCurrentTrack(a.id, false);
     EXPECT_EQ(states(), u"SSi");
+    EXPECT_EQ(redrawn, u"AB");
     model.setCurrentTrack(std::nullopt, true);
+    EXPECT_EQ(redrawn, u"A");
+    // A selection of thousands is not named song by song.
+    QSet<QUuid> many { a.id };
+    for (int i = 0; i < 2000; ++i) {
+        many.insert(QUuid::createUuid());
+    }
+    model.setSelectedIDs(many);
+    EXPECT_EQ(redrawn, u"*");
+    model.setSelectedIDs({ a.id });
     model.sort(int(ID::title), Qt::DescendingOrder);
     EXPECT_EQ(states(), u"iss");
     model.setTracks({});
