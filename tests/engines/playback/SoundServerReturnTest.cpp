@@ -204,7 +204,7 @@ TEST_F(SoundServerReturnTest, ASongPausesWhenTheServerGoesAndPlaysOnFromThereWhe
     ASSERT_TRUE(scenario.waitForSound());
     EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
     EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
-    EXPECT_LT(scenario.stalls.longestMs(), 200);
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
     scenario.engine->stop();
 }
 
@@ -237,7 +237,7 @@ TEST_F(SoundServerReturnTest, AServerThatComesBackWithAnotherSinkOrItsSinkLateIs
     }
 
     EXPECT_EQ(scenario.notices().size(), 3) << scenario.notices().join(u'\n').toStdString();
-    EXPECT_LT(scenario.stalls.longestMs(), 200);
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
     scenario.engine->stop();
 }
 
@@ -267,7 +267,7 @@ TEST_F(SoundServerReturnTest, TheOnlySinkGoingPausesOnceAndPauseSeekPlayAndNextW
     ASSERT_TRUE(scenario.waitForSound());
     EXPECT_EQ(*scenario.lastStartedAt, 0); // the next song, from its start
     EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
-    EXPECT_LT(scenario.stalls.longestMs(), 200);
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
     scenario.engine->stop();
 }
 
@@ -290,7 +290,7 @@ TEST_F(SoundServerReturnTest, AServerThatStartsAfterTheProgramTakesTheSongWhereI
     EXPECT_LT(scenario.engine->currentTime(), movedAt + 10) << "the song skipped ahead";
     EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::playing);
     EXPECT_TRUE(scenario.notices().isEmpty());
-    EXPECT_LT(scenario.stalls.longestMs(), 200);
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
     scenario.engine->stop();
 }
 

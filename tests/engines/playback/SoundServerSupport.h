@@ -160,6 +160,14 @@ private:
     QProcess m_process;
 };
 
+// The longest the main thread may stand still. The thread checker slows every
+// thread several times over, so there only a wait on the server would pass it.
+#if defined(__SANITIZE_THREAD__)
+constexpr qint64 stallLimitMs = 1000;
+#else
+constexpr qint64 stallLimitMs = 200;
+#endif
+
 // Measures how late a 10 ms timer on the main thread ever ran: how long the
 // main thread stood still.
 class StallWatch {
