@@ -78,6 +78,11 @@ NowPlayingArtworkView::NowPlayingArtworkView(QWidget* parent)
 
 void NowPlayingArtworkView::setImage(const QImage& image)
 {
+    // One song without artwork after another changes nothing on screen; its
+    // shadow is costly to draw again at every selection.
+    if (image.isNull() && m_image.isNull()) {
+        return;
+    }
     m_image = image;
     update();
 }
