@@ -29,10 +29,10 @@ qint64 monotonicNs()
 
 bool MonitorRecorder::start()
 {
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = sampleRate;
-    spec.channels = channels;
+    pa_sample_spec format;
+    format.format = PA_SAMPLE_S16NE;
+    format.rate = sampleRate;
+    format.channels = channels;
     pa_buffer_attr buffer;
     buffer.maxlength = uint32_t(-1);
     buffer.tlength = uint32_t(-1);
@@ -41,7 +41,7 @@ bool MonitorRecorder::start()
     buffer.fragsize = uint32_t(chunkFrames * channels * sizeof(qint16));
     int error = 0;
     m_stream = pa_simple_new(nullptr, "KIVO VOVID audio bench", PA_STREAM_RECORD,
-        "@DEFAULT_MONITOR@", "monitor", &spec, nullptr, &buffer, &error);
+        "@DEFAULT_MONITOR@", "monitor", &format, nullptr, &buffer, &error);
     if (!m_stream) {
         return false;
     }

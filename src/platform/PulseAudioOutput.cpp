@@ -44,17 +44,17 @@ PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline,
         return;
     }
     m_context = pa_context_ref(context);
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = uint32_t(m_sampleRate);
-    spec.channels = uint8_t(m_channels);
+    pa_sample_spec format;
+    format.format = PA_SAMPLE_FLOAT32NE;
+    format.rate = uint32_t(m_sampleRate);
+    format.channels = uint8_t(m_channels);
     pa_channel_map map;
-    if (!pa_sample_spec_valid(&spec)
-        || !pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX)) {
+    if (!pa_sample_spec_valid(&format)
+        || !pa_channel_map_init_extend(&map, format.channels, PA_CHANNEL_MAP_WAVEEX)) {
         lose("the sound server cannot take this sample format");
         return;
     }
-    m_stream = pa_stream_new(m_context, "Music", &spec, &map);
+    m_stream = pa_stream_new(m_context, "Music", &format, &map);
     if (!m_stream) {
         lose("the sound server refused a stream");
         return;
@@ -71,7 +71,7 @@ PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline,
         [](pa_stream*, void* self) { ++static_cast<PulseAudioOutput*>(self)->m_underflows; }, this);
     pa_buffer_attr buffer;
     buffer.maxlength = uint32_t(-1);
-    buffer.tlength = uint32_t(pa_usec_to_bytes(targetLatency, &spec));
+    buffer.tlength = uint32_t(pa_usec_to_bytes(targetLatency, &format));
     buffer.prebuf = uint32_t(-1);
     buffer.minreq = uint32_t(-1);
     buffer.fragsize = uint32_t(-1);

@@ -99,11 +99,6 @@ pa_mainloop_api* SoundServer::api() const
     return m_loop ? pa_threaded_mainloop_get_api(m_loop) : nullptr;
 }
 
-bool SoundServer::isLoopThread() const
-{
-    return m_loop && pa_threaded_mainloop_in_thread(m_loop);
-}
-
 void SoundServer::connectContext()
 {
     pa_proplist* properties = pa_proplist_new();

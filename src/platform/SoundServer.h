@@ -47,8 +47,6 @@ public:
     // With the lock held: the connected context, or null while there is none.
     pa_context* readyContext() const;
     pa_mainloop_api* api() const;
-    // True on the loop's own thread (a callback), where the lock is held.
-    bool isLoopThread() const;
 
 Q_SIGNALS:
     void sinkAvailabilityChanged(bool available);
@@ -61,7 +59,6 @@ private:
     // All below run on the loop thread, with the lock held.
     void connectContext();
     void dropContext();
-    void scheduleRetry(int milliseconds);
     void contextStateChanged();
     void querySinks();
     void publishSinks(bool available);

@@ -252,18 +252,7 @@ QSet<QUuid> changedIDs(const QSet<QUuid>& before, const QSet<QUuid>& after)
     if (before.size() + after.size() > mostNamed) {
         return {};
     }
-    QSet<QUuid> changed;
-    for (const QUuid& id : before) {
-        if (!after.contains(id)) {
-            changed.insert(id);
-        }
-    }
-    for (const QUuid& id : after) {
-        if (!before.contains(id)) {
-            changed.insert(id);
-        }
-    }
-    return changed;
+    return QSet<QUuid>(before).subtract(after).unite(QSet<QUuid>(after).subtract(before));
 }
 
 } // namespace
