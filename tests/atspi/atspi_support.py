@@ -315,7 +315,20 @@ def find_application(pid):
 
 def start_display():
     """A virtual display on a number the server picks itself, so that displays
-    started at the same moment by other runs never collide."""
+    started at the same moment by other runs never collide; or the one
+    KIVO_ATSPI_DISPLAY names (":93"), where a machine hands displays out."""
+    wanted = os.environ.get("KIVO_ATSPI_DISPLAY")
+    if wanted:
+        server = subprocess.Popen(
+            ["Xvfb", wanted, "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        socket = "/tmp/.X11-unix/X" + wanted.lstrip(":")
+        wait_for("the virtual display", lambda: os.path.exists(socket) or server.poll() is not None)
+        if server.poll() is not None:
+            raise CheckFailed(f"the virtual display {wanted} did not start")
+        return server, wanted
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],

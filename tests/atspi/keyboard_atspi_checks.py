@@ -137,6 +137,40 @@ def check_folder_chooser_hands_the_keys_back(app):
     wait_for("Coda in the library", lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, "Play Coda", False), 30)
 
 
+def check_folder_chooser_keeps_the_keys_after_its_alert(app):
+    # Return on a folder that does not exist: the chooser's alert says so;
+    # once it is closed, the chooser's path field has the keys again and
+    # what is typed lands in it.
+    give_window_the_keys(app)
+    type_keys(app, "ctrl+o")
+    title = "Add Folder to Library"
+    chooser = lambda: find(app, pyatspi.ROLE_DIALOG, title) or find(app, pyatspi.ROLE_FILE_CHOOSER, title)
+    wait_for("the folder chooser", chooser)
+    field = lambda: focused_node(chooser()) if chooser() else None
+    wait_for("the chooser's path field to have the focus",
+             lambda: field() is not None and states(field()).contains(pyatspi.STATE_EDITABLE))
+    try:
+        missing = os.path.join(program_home(app), "Nowhere")
+        subprocess.run(["xdotool", "type", "--delay", "40", missing],
+                       env=dict(os.environ, DISPLAY=program_display(app)), check=True)
+        type_keys(app, "Return")
+        alert = "Folder Not Found"
+        wait_for("the Folder Not Found alert", lambda: find(app, pyatspi.ROLE_DIALOG, alert))
+        type_keys(app, "Return")
+        wait_for("the alert to close", lambda: not find(app, pyatspi.ROLE_DIALOG, alert))
+        wait_for("the chooser's path field to have the focus again",
+                 lambda: field() is not None and states(field()).contains(pyatspi.STATE_EDITABLE), 10)
+        type_keys(app, "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+                  "BackSpace", "H", "e", "r", "e")
+        wait_for("the typed text in the path field",
+                 lambda: field() is not None and field().queryText().getText(0, -1).endswith(
+                     os.sep + "Here"), 10)
+    finally:
+        if chooser():
+            type_keys(app, "Escape")
+    wait_for("the chooser to close", lambda: not chooser())
+
+
 def focused_objects(root):
     """Every object under `root` that reports itself focused, showing or not."""
     found = []

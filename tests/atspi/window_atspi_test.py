@@ -48,6 +48,7 @@ from keyboard_atspi_checks import (
     check_focus_is_reported_once,
     check_focusable_controls_have_names,
     check_folder_chooser_hands_the_keys_back,
+    check_folder_chooser_keeps_the_keys_after_its_alert,
     check_window_takes_the_keys_at_start,
 )
 from table_atspi_checks import (
@@ -362,6 +363,7 @@ CHECKS = [
     check_focus_after_a_resort_names_the_rows_song,
     check_add_two_songs_to_a_playlist_by_keys,
     check_focusable_controls_have_names,
+    check_folder_chooser_keeps_the_keys_after_its_alert,
     check_folder_chooser_hands_the_keys_back,
 ] + PLAYER_CHECKS
 
@@ -375,6 +377,7 @@ MANAGED_CHECKS = [
     check_return_opens_settings_on_a_control,
     check_sheet_opens_on_its_first_field,
     check_add_two_songs_to_a_playlist_by_keys,
+    check_folder_chooser_keeps_the_keys_after_its_alert,
     check_folder_chooser_hands_the_keys_back,
 ]
 
@@ -385,6 +388,11 @@ def main():
         window_manager, arguments = arguments[1], arguments[2:]
     program = arguments[0]
     checks = MANAGED_CHECKS if window_manager else CHECKS
+    # A run of some checks only, while working on them: KIVO_ATSPI_CHECKS=folder_chooser
+    # keeps those whose names hold that text, and the first (the start's).
+    only = os.environ.get("KIVO_ATSPI_CHECKS")
+    if only:
+        checks = checks[:1] + [check for check in checks[1:] if only in check.__name__]
     display_server, display = start_display()
     try:
         manager = start_window_manager(window_manager, display) if window_manager else None

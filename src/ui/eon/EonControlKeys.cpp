@@ -88,25 +88,82 @@ void focusAControlIn(QWidget& window)
     }
 }
 
-// A turn later, once the dialog and its popups are gone.
-void activateLater(const QPointer<QWidget>& window, int turns)
+// Whether a modal window other than `window` (or one over it) holds the
+// keys now: that one hands them back when it closes.
+bool anotherModalHoldsKeys(const QWidget& window)
 {
-    QTimer::singleShot(0, window, [window, turns] {
-        if (!window || !window->isVisible() || QApplication::activeModalWidget()) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != &window;
+}
+
+// Waits for `window` to be active, then gives a control of it the keys. The
+// wait is bounded and driven by a short timer, as what ends it differs by
+// window manager: without one nothing activates the window unless asked;
+// one that counted the window active while a popup was still open sends no
+// second activation, though the window has the X focus (Qt ignored the
+// first, coming during the popup), so Qt is told of what it missed.
+class KeysHandBack : public QObject {
+public:
+    explicit KeysHandBack(QWidget& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &KeysHandBack::step);
+        m_timer.start();
+    }
+
+private:
+    static constexpr int maximumSteps = 120; // 3 s at most
+    static constexpr int stepInterval = 25;
+    static constexpr int stepsBetweenAsks = 20;
+
+    void step()
+    {
+        m_timer.setInterval(stepInterval);
+        if (++m_steps > maximumSteps || !m_window.isVisible() || anotherModalHoldsKeys(m_window)) {
+            finish();
             return;
         }
+        // A popup still open keeps the keys; it goes with the dialog.
         if (QApplication::activePopupWidget()) {
-            if (turns > 0) {
-                activateLater(window, turns - 1);
-            }
             return;
         }
-        if (window->isActiveWindow()) {
-            focusAControlIn(*window);
-        } else {
-            window->activateWindow();
+        if (m_window.isActiveWindow()) {
+            focusAControlIn(m_window);
+            finish();
+            return;
         }
-    });
+        if (m_window.windowHandle() && QGuiApplication::focusWindow() == m_window.windowHandle()) {
+            QApplication::setActiveWindow(&m_window);
+            return;
+        }
+        if ((m_steps - 1) % stepsBetweenAsks == 0) {
+            m_window.activateWindow();
+        }
+    }
+
+    void finish()
+    {
+        m_timer.stop();
+        setParent(nullptr);
+        deleteLater();
+    }
+
+    QWidget& m_window;
+    QTimer m_timer;
+    int m_steps = 0;
+};
+
+void handBackKeys(QWidget& window)
+{
+    // One wait per window at a time.
+    for (QObject* child : window.children()) {
+        if (dynamic_cast<KeysHandBack*>(child)) {
+            return;
+        }
+    }
+    new KeysHandBack(window);
 }
 
 } // namespace
@@ -140,7 +197,7 @@ bool EonControlKeys::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Hide && watched->isWidgetType()) {
         const auto& widget = static_cast<const QWidget&>(*watched);
         if (isDialog(widget) && hadKeys(widget)) {
-            activateLater(widget.parentWidget()->window(), 10);
+            handBackKeys(*widget.parentWidget()->window());
         }
         return false;
     }

@@ -19,8 +19,10 @@ namespace kivo {
 // - A dialog that closes while it has the keyboard hands it back to the
 //   window it came from: without a window manager, or when it closed
 //   together with a popup of its own (a path completer's list), nothing
-//   else would, and the keys would reach no window; and once the window is
-//   active, a control of it has the focus.
+//   else would, and the keys would reach no window. It waits (a bounded
+//   while) for that window to be active, whatever the window manager says,
+//   and then a control of it has the focus; a dialog's own alert hands them
+//   back to the dialog the same way.
 class EonControlKeys : public QObject {
     Q_OBJECT
 public:

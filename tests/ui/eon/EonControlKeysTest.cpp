@@ -1,7 +1,8 @@
 // A dialog that closes while its popup is open (Return in a chooser while its
 // path completer shows its list) hands the keys back to a control of its
 // window, however the window manager's activation and the popup's closing
-// fall.
+// fall (the window activated while the popup was up, which Qt leaves
+// half done).
 #include "support/WaitFor.h"
 #include "ui/eon/EonAppearance.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,6 +54,41 @@ TEST(EonControlKeys, ADialogClosedWithItsPopupOpenLeavesAControlOfTheWindowFocus
     dialog->deleteLater();
     KIVO_WAIT_TRUE(!QApplication::activePopupWidget());
     KIVO_WAIT_TRUE(QApplication::focusWidget() == first);
+}
+
+TEST(EonControlKeys, AWindowActivatedWhileTheDialogsPopupWasOpenStillGetsAFocusedControl)
+{
+    applyEonAppearance();
+    QWidget window;
+    auto* only = new QPushButton(u"Only"_s, &window);
+    (new QVBoxLayout(&window))->addWidget(only);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    KIVO_WAIT_TRUE(window.isActiveWindow());
+
+    auto* dialog = new QDialog(&window);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* field = new QLineEdit(dialog);
+    dialog->open();
+    QApplication::setActiveWindow(dialog);
+    field->setFocus();
+    KIVO_WAIT_TRUE(field->hasFocus());
+    auto* popup = new QWidget(field, Qt::Popup);
+    popup->resize(50, 50);
+    popup->show();
+    KIVO_WAIT_TRUE(QApplication::activePopupWidget() == popup);
+
+    // The window manager gives the window the keys as the dialog goes, while
+    // the popup is still up: Qt notes the window as the focus window but
+    // leaves the widgets inactive, and a window manager that counts the
+    // window active already answers a request to activate it with nothing.
+    dialog->hide();
+    window.windowHandle()->requestActivate();
+    KIVO_WAIT_TRUE(QGuiApplication::focusWindow() == window.windowHandle());
+    EXPECT_FALSE(window.isActiveWindow());
+    dialog->deleteLater();
+    KIVO_WAIT_TRUE(!QApplication::activePopupWidget());
+    KIVO_WAIT_TRUE(QApplication::focusWidget() == only);
 }
 
 } // namespace
