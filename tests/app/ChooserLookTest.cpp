@@ -1,7 +1,9 @@
 // The program's two import choosers, driven as the user drives them: each
 // opens where it was last used, its accept button keeps one label, it speaks
-// the program's words, tells of a missing path in the Eon alert and gives
-// the names their room.
+// the program's words with its buttons on one row, tells of a missing path
+// or a file given for a folder in the Eon alert, asks before deleting in it,
+// closes its completer's list when the folder opens and gives the names
+// their room.
 #include "app/FolderChooser.h"
 #include "platform/UserDefaults.h"
 #include "support/TempDir.h"
@@ -9,18 +11,25 @@
 #include "ui/eon/EonAlert.h"
 #include "ui/eon/EonAppearance.h"
 #include "ui/eon/EonFileDialog.h"
+#include "ui/eon/EonFocusHalo.h"
 #include "ui/library/ImportFileChooser.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -127,9 +136,28 @@ TEST_F(ChooserLookTest, TheChoosersSpeakOfFoldersAndShowNoTypeBoxForOneChoice)
             }
         }
         EXPECT_FALSE(words.join(u' ').contains(u"irector"_s)) << words.join(u' ').toStdString();
+        EXPECT_TRUE(words.contains(u"Where:"_s)) << words.join(u' ').toStdString();
         if (forFolders) {
             EXPECT_TRUE(words.contains(u"Folder:"_s)) << words.join(u' ').toStdString();
         }
+        // The location list, once there is somewhere to go back to.
+        dialog->setDirectory(path(u"Music"_s));
+        dialog->setDirectory(path(u"Collection"_s));
+        auto* where = dialog->findChild<QComboBox*>(u"lookInCombo"_s);
+        where->showPopup();
+        QStringList places;
+        for (int row = 0; row < where->count(); ++row) {
+            places << where->itemText(row);
+        }
+        where->hidePopup();
+        EXPECT_TRUE(places.contains(u"Recent Folders"_s)) << places.join(u'|').toStdString();
+        EXPECT_FALSE(places.contains(u"Recent Places"_s));
+        // Accept and Cancel side by side, not Cancel alone on a row of its own.
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        KIVO_WAIT_TRUE(buttons->button(QDialogButtonBox::Cancel)->geometry().top()
+            == buttons->button(QDialogButtonBox::Open)->geometry().top());
+        EXPECT_NE(buttons->button(QDialogButtonBox::Cancel)->geometry().left(),
+            buttons->button(QDialogButtonBox::Open)->geometry().left());
         delete dialog;
     }
 }
@@ -162,6 +190,120 @@ TEST_F(ChooserLookTest, APathThatDoesNotExistIsToldInTheEonAlertAndTheChooserSta
         EXPECT_EQ(dialog->result(), QDialog::Rejected); // nothing chosen yet
         delete dialog;
     }
+}
+
+TEST_F(ChooserLookTest, AFilesPathInTheFolderChooserIsToldToBeNoFolder)
+{
+    m_window.show();
+    QFileDialog* dialog = openFolders();
+    ASSERT_NE(dialog, nullptr);
+    const QString file = path(u"Music/Album/Song.mp3"_s);
+    dialog->findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(file);
+    static_cast<QDialog*>(dialog)->accept();
+    auto* alert = dialog->findChild<EonAlert*>(u"chooserNotAFolder"_s);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->title(), u"Not a Folder");
+    EXPECT_TRUE(alert->message().contains(file)) << alert->message().toStdString();
+    alert->button(EonAlert::Role::accept)->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    delete dialog;
+}
+
+TEST_F(ChooserLookTest, DeleteAsksInTheEonAlertAndDeletesOnlyWhenTold)
+{
+    writeFile(u"Music/Album/Other.mp3"_s, "x");
+    m_window.show();
+    QFileDialog* dialog = openFiles();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(path(u"Music/Album"_s));
+    auto* list = dialog->findChild<QListView*>(u"listView"_s);
+    KIVO_WAIT_TRUE(list->model()->rowCount(list->rootIndex()) == 2);
+    // A stock box sits in a loop of its own: end it, so the case fails rather than hangs.
+    QTimer stockBoxes;
+    QObject::connect(&stockBoxes, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->done(QMessageBox::No);
+        }
+    });
+    stockBoxes.start(200);
+    QShortcut* deleteKey = nullptr;
+    for (QShortcut* shortcut : dialog->findChildren<QShortcut*>()) {
+        if (shortcut->key() == QKeySequence(QKeySequence::Delete)) {
+            deleteKey = shortcut;
+        }
+    }
+    ASSERT_NE(deleteKey, nullptr);
+    auto* deleteItem = dialog->findChild<QAction*>(u"qt_delete_action"_s);
+    ASSERT_NE(deleteItem, nullptr);
+    deleteItem->setEnabled(true); // as the list's menu does over a file that may go
+    for (const bool confirmed : { false, true }) {
+        SCOPED_TRACE(confirmed);
+        list->setCurrentIndex(
+            qobject_cast<QFileSystemModel*>(list->model())->index(path(u"Music/Album/Song.mp3"_s)));
+        // The Delete key, then the list's menu item.
+        if (confirmed) {
+            deleteItem->trigger();
+        } else {
+            Q_EMIT deleteKey->activated();
+        }
+        auto* alert = dialog->findChild<EonAlert*>(u"chooserDelete"_s);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->title(), u"Delete File Permanently?");
+        EXPECT_TRUE(alert->message().contains(u"\u201CSong.mp3\u201D"_s));
+        EXPECT_EQ(alert->defaultButton(), alert->button(EonAlert::Role::cancel));
+        alert->button(confirmed ? EonAlert::Role::destructive : EonAlert::Role::cancel)->click();
+        KIVO_WAIT_TRUE(!dialog->findChild<EonAlert*>(u"chooserDelete"_s));
+        EXPECT_EQ(QFileInfo::exists(path(u"Music/Album/Song.mp3"_s)), !confirmed);
+        EXPECT_TRUE(QFileInfo::exists(path(u"Music/Album/Other.mp3"_s)));
+    }
+    delete dialog;
+}
+
+TEST_F(ChooserLookTest, TheCompletersListClosesWhenItsFolderOpens)
+{
+    m_window.show();
+    QFileDialog* dialog = openFiles();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(path(QString()));
+    auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+    QCompleter* completer = name->completer();
+    ASSERT_NE(completer, nullptr);
+    name->setText(u"Music/"_s);
+    static_cast<QDialog*>(dialog)->accept(); // what Return does
+    KIVO_WAIT_EQ(dialog->directory().absolutePath(), path(u"Music"_s));
+    // Qt's completer lists the opened folder once it has loaded.
+    KIVO_WAIT_TRUE(completer->completionCount() > 0);
+    completer->complete();
+    ASSERT_TRUE(completer->popup()->isVisible());
+    KIVO_WAIT_TRUE(!completer->popup()->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
+    delete dialog;
+}
+
+TEST_F(ChooserLookTest, EachListIsRingedWholeWhenTheKeysFocusIt)
+{
+    m_window.show();
+    QFileDialog* dialog = openFiles();
+    ASSERT_NE(dialog, nullptr);
+    KIVO_WAIT_TRUE(dialog->isVisible());
+    QApplication::setActiveWindow(dialog);
+    QStringList unringed;
+    for (QAbstractItemView* list : dialog->findChildren<QAbstractItemView*>()) {
+        if (!list->isVisible() || !(list->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        list->setFocus(Qt::TabFocusReason);
+        KIVO_WAIT_TRUE(list->hasFocus());
+        const auto* halo = list->findChild<EonFocusHalo*>();
+        if (!halo || !halo->layer() || !halo->layer()->isVisible()) {
+            unringed << list->objectName();
+        }
+    }
+    EXPECT_EQ(unringed.join(u',').toStdString(), "");
+    delete dialog;
 }
 
 TEST_F(ChooserLookTest, NamesGetTheRoomFirst)

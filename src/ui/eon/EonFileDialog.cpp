@@ -2,8 +2,8 @@
 
 #include "model/UserDefaults.h"
 #include "ui/eon/EonAlert.h"
+#include "ui/eon/EonFileDialogLook.h"
 
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
@@ -13,12 +13,10 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
 #include <algorithm>
@@ -177,28 +175,9 @@ void fitColumnsToContent(QFileDialog& dialog)
     }
 }
 
-// The program's words rather than Qt's: folders, not directories, and no type
-// picker while there is nothing to pick.
-void useOwnWords(QFileDialog& dialog)
-{
-    if (dialog.fileMode() == QFileDialog::Directory) {
-        dialog.setLabelText(QFileDialog::FileName, u"Folder:"_s);
-    }
-    if (auto* up = dialog.findChild<QToolButton*>(u"toParentButton"_s)) {
-        up->setToolTip(u"Enclosing Folder"_s);
-        up->setAccessibleName(u"Enclosing Folder"_s);
-    }
-    auto* types = dialog.findChild<QComboBox*>(u"fileTypeCombo"_s);
-    auto* typesLabel = dialog.findChild<QLabel*>(u"fileTypeLabel"_s);
-    if (types && typesLabel) {
-        const bool oneChoice = dialog.fileMode() == QFileDialog::Directory || types->count() <= 1;
-        types->setVisible(!oneChoice);
-        typesLabel->setVisible(!oneChoice);
-    }
-}
-
-// The chooser: Qt's own, but a name that does not exist is told in the Eon
-// alert (Qt's is a stock message box in a loop of its own).
+// The chooser: Qt's own, but a name that does not exist, or a file where a
+// folder is wanted, is told in the Eon alert (Qt's is a stock message box in
+// a loop of its own, or nothing).
 class EonFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -213,6 +192,17 @@ public:
             return;
         }
         for (const QString& path : chosen) {
+            // Qt's folder chooser does nothing at all when given a file.
+            if (forFolders && QFileInfo(path).exists() && !QFileInfo(path).isDir()) {
+                auto* alert = new EonAlert(u"Not a Folder"_s,
+                    u"\u201C%1\u201D is a file, not a folder. Choose a folder."_s.arg(
+                        QDir::toNativeSeparators(path)),
+                    this);
+                alert->setObjectName(u"chooserNotAFolder"_s);
+                alert->setAttribute(Qt::WA_DeleteOnClose);
+                alert->open();
+                return;
+            }
             if (!QFileInfo::exists(path)) {
                 auto* alert = new EonAlert(forFolders ? u"Folder Not Found"_s : u"File Not Found"_s,
                     u"\u201C%1\u201D does not exist. Check its name and try again."_s.arg(
@@ -230,7 +220,7 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         // The mode and filters are set by now.
-        useOwnWords(*this);
+        useEonChooserLook(*this);
         QFileDialog::showEvent(event);
     }
 };
