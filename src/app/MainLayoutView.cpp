@@ -21,6 +21,7 @@
 #include "ui/library/SidebarView.h"
 #include "ui/player/BottomPlayerView.h"
 #include "ui/player/NowPlayingPanelView.h"
+#include "ui/player/PlayerIssueBanner.h"
 #include "ui/player/QueueView.h"
 #include "ui/songtable/TrackListTableView.h"
 #include "ui/songtable/TrackListView.h"
@@ -210,6 +211,13 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
         &MainLayoutView::placeOverlays);
     connect(
         m_bottomPlayer, &BottomPlayerView::overlaysPlaced, this, &MainLayoutView::placeOverlays);
+    // The bar's issue banner stands over the content and hands its focus back there.
+    m_bottomPlayer->setIssueColumn(m_content);
+    connect(m_bottomPlayer, &BottomPlayerView::issueBannerLeftWithFocus, this, [this] {
+        if (m_contentScreen.list) {
+            m_contentScreen.list->table()->setFocus(Qt::OtherFocusReason);
+        }
+    });
     // The restore error is the banner's to say; the bar does not repeat it.
     m_bottomPlayer->presenter().setShownElsewhere([&container](const std::exception_ptr& error) {
         return error == container.sessionRestoreError();
@@ -412,12 +420,12 @@ bool MainLayoutView::focusNextPrevChild(bool next)
 QList<QWidget*> MainLayoutView::orderFocusByRegion()
 {
     // Screens and panels come and go and join the focus chain at its end; Tab
-    // still goes sidebar, recovery banner, content, inspector, player bar, as
-    // the regions sit.
+    // still goes sidebar, recovery banner, content, the bar's issue banner
+    // (over the content's foot), inspector, player bar, as the regions sit.
     // Inside each region it reads as the eye does.
     QList<QWidget*> ordered;
-    for (QWidget* region : std::initializer_list<QWidget*> {
-             m_sidebar, m_bannerRow, m_content, m_inspector, m_playerBar }) {
+    for (QWidget* region : std::initializer_list<QWidget*> { m_sidebar, m_bannerRow, m_content,
+             &m_bottomPlayer->banner(), m_inspector, m_playerBar }) {
         ordered << EonTabOrder::readingOrder(region);
     }
     // The queue panel, open, follows the bar's queue button that opened it.

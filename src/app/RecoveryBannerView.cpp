@@ -17,7 +17,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 #include <algorithm>
-#include <cmath>
 
 namespace kivo {
 
@@ -40,9 +39,9 @@ RecoveryBannerView::RecoveryBannerView(QWidget* parent)
     // The text comes from errors: never read as markup.
     m_message->setObjectName(u"recoveryBanner.message"_s);
     eonMakePlainLabel(*m_message, eonFont(eon::textFootnote, QFont::DemiBold), eonTextPrimary());
-    m_message->setWordWrap(true);
-    // Longer texts than it has lines for end in an ellipsis (fitMessage).
-    m_message->setMaximumHeight(m_lines * QFontMetrics(m_message->font()).lineSpacing());
+    // Its lines are laid out here (fitMessage): a name shortened in its
+    // middle, a longer text cut at the end.
+    m_message->setMaximumHeight(maximumLines * QFontMetrics(m_message->font()).lineSpacing());
     row->addWidget(m_message, 1, Qt::AlignVCenter);
 
     m_close->setObjectName(u"recoveryBanner.close"_s);
@@ -63,6 +62,7 @@ void RecoveryBannerView::setMessage(const QString& message)
     const bool changed = message != m_fullText;
     m_fullText = message;
     m_message->setAccessibleName(message);
+    m_message->setAccessibleDescription(message);
     setPlainToolTip(*m_message, message);
     fitMessage();
     if (changed) {
@@ -88,20 +88,17 @@ QSize RecoveryBannerView::fitTo(int available)
         = QFontMetrics(m_message->font()).horizontalAdvance(m_fullText) + chromeWidth() + 2;
     const int width
         = std::max(chromeWidth() + 40, std::min({ natural, maximumBannerWidth, available }));
-    // Two lines of the widest banner: a narrower one (the content column of a
-    // small window) takes the lines it needs to say as much.
-    const double widest = maximumBannerWidth - chromeWidth();
-    m_lines = std::clamp(int(std::ceil(2 * widest / (width - chromeWidth()))), 2, maximumLines);
-    m_message->setMaximumHeight(m_lines * QFontMetrics(m_message->font()).lineSpacing());
-    m_message->setText(elideToLines(m_fullText, m_message->font(), width - chromeWidth(), m_lines));
-    return { width, layout()->totalHeightForWidth(width) };
+    m_message->setText(
+        fitToLinesNamingFiles(m_fullText, m_message->font(), width - chromeWidth(), maximumLines));
+    layout()->invalidate();
+    return { width, layout()->totalSizeHint().height() };
 }
 
 void RecoveryBannerView::fitMessage()
 {
     layout()->activate();
-    m_message->setText(
-        elideToLines(m_fullText, m_message->font(), m_message->contentsRect().width(), m_lines));
+    m_message->setText(fitToLinesNamingFiles(
+        m_fullText, m_message->font(), m_message->contentsRect().width(), maximumLines));
 }
 
 void RecoveryBannerView::paintEvent(QPaintEvent*)

@@ -10,12 +10,14 @@ class EonSymbolButton;
 
 // The start-up problem banner at the top of the window: the message as plain
 // text in at most two lines, no wider than 540, and a close button. Where it
-// has less room across it takes up to six lines, to say as much.
+// has less room across, a file's name is shortened in its middle and the
+// rest cut at the end; the whole text is in its tooltip and accessible
+// description.
 class RecoveryBannerView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maximumBannerWidth = 540;
-    static constexpr int maximumLines = 6;
+    static constexpr int maximumLines = 2;
 
     explicit RecoveryBannerView(QWidget* parent = nullptr);
 
@@ -40,7 +42,6 @@ private:
     int chromeWidth() const;
 
     QString m_fullText;
-    int m_lines = 2; // what the width given last has room for
     QWidget* m_icon;
     QLabel* m_message;
     EonSymbolButton* m_close;

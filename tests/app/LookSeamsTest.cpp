@@ -94,24 +94,30 @@ TEST_F(LookSeamsTest, ABannerHidesThePageBeneathItAndKeepsItsTextInside)
     EXPECT_TRUE(banner->rect().contains(banner->messageLabel().geometry()));
 }
 
-TEST_F(LookSeamsTest, ANarrowBannerSaysAsMuchAsAWideOne)
+TEST_F(LookSeamsTest, ANarrowBannerKeepsToTwoLinesAndShortensAFilesNameInItsMiddle)
 {
     RecoveryBannerView banner;
-    banner.setMessage(u"Playback could not be restored: The session file “playback_state.json” "
-                      "could not be read. Its content is damaged. It was set aside as "
-                      "“playback_state.damaged.json”."_s);
+    banner.setMessage(u"Playback could not be restored: The session file \u201CAurora Lane - "
+                      "Glass Horizon (Live at the Harbour, 2019).json\u201D could not be read."_s);
     const auto shown = [&](int across) {
         banner.resize(banner.fitTo(across));
-        return banner.messageLabel().text().remove(u'\n');
+        return banner.messageLabel().text();
     };
-    QString wide = shown(560);
-    EXPECT_FALSE(wide.endsWith(u'…'));
-    EXPECT_EQ(shown(300).remove(u' ').toStdString(), wide.remove(u' ').toStdString())
-        << "cut in the content column of 900 px";
-    // A text longer than two wide lines is cut at the same length either way.
+    // From the widest banner to the one at the smallest window.
+    for (const int across : { 560, 300, 250 }) {
+        SCOPED_TRACE(across);
+        const QString text = shown(across);
+        EXPECT_LE(text.count(u'\n'), 1) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"\u201CAu"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"json\u201D"_s)) << text.toStdString();
+    }
+    const auto inOneLine = [](QString text) { return text.replace(u'\n', u' '); };
+    EXPECT_TRUE(inOneLine(shown(560)).contains(u"Glass Horizon (Live at the Harbour, 2019)"_s));
+    EXPECT_FALSE(inOneLine(shown(250)).contains(u"Glass Horizon (Live at the Harbour, 2019)"_s));
+    // A text longer than two lines is cut at its end, wide or narrow.
     banner.setMessage(QString(400, u'x'));
-    EXPECT_TRUE(shown(560).endsWith(u'…'));
-    EXPECT_TRUE(shown(300).endsWith(u'…'));
+    EXPECT_TRUE(shown(560).endsWith(u'\u2026'));
+    EXPECT_TRUE(shown(300).endsWith(u'\u2026'));
 }
 
 TEST_F(LookSeamsTest, AnUnreadableLibraryShowsNoCountAndRefusesImportsWithTheReason)

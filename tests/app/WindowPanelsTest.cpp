@@ -14,15 +14,21 @@
 #include "ui/eon/EonAppearance.h"
 #include "ui/eon/EonIconButton.h"
 #include "ui/eon/EonMetrics.h"
+#include "ui/eon/EonSymbolButton.h"
+#include "ui/library/SongsView.h"
 #include "ui/player/BottomPlayerView.h"
 #include "ui/player/NowPlayingPanelView.h"
 #include "ui/player/PlayerBarPresenter.h"
 #include "ui/player/PlayerIssueBanner.h"
 #include "ui/player/QueueView.h"
 #include "ui/songtable/TrackFavoriteButton.h"
+#include "ui/songtable/TrackListTableView.h"
+#include "ui/songtable/TrackListView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -177,6 +183,88 @@ TEST_F(WindowPanelsTest, ADamagedSessionIsPublishedButSaidOnceInTheBanner)
     queue.reportPlaybackError(std::make_exception_ptr(std::runtime_error("The output is gone.")));
     EXPECT_EQ(bar().presenter().issueMessage(), u"The output is gone."_s);
     KIVO_WAIT_TRUE(bar().banner().isVisible());
+}
+
+// A label's shown lines, each within its width.
+QString linesBeyondWidth(const QLabel& label)
+{
+    QStringList wide;
+    for (const QString& line : label.text().split(u'\n')) {
+        if (QFontMetrics(label.font()).horizontalAdvance(line) > label.contentsRect().width()) {
+            wide << line;
+        }
+    }
+    return wide.join(u'|');
+}
+
+TEST_F(WindowPanelsTest, AtTheSmallestWindowEachBannerStaysInItsColumnInTwoLinesNamingTheFile)
+{
+    start();
+    window().resize(window().minimumSize());
+    KIVO_WAIT_EQ(window().width(), 900);
+    const QString session
+        = u"Playback could not be restored: The session file "
+          "\u201Cplayback_state.json\u201D could not be read. Its content is "
+          "damaged. It was set aside as \u201Cplayback_state.damaged.json\u201D."_s;
+    app->container().setRecoveryMessage(session);
+    const QString song = u"\u201CAurora Lane - Glass Horizon (Live at the Harbour, 2019, "
+                         "Remastered Edition).flac\u201D could not be played: it is damaged."_s;
+    app->container().queueEngine().reportPlaybackError(
+        std::make_exception_ptr(std::runtime_error(song.toStdString())));
+    KIVO_WAIT_TRUE(bar().banner().isVisible());
+    const QRect content = rectOf(layout().contentRegion());
+    const auto check = [&](const QWidget& banner, const QLabel& label, const QString& message,
+                           const QString& nameStart, const QString& nameEnd) {
+        SCOPED_TRACE(message.left(20).toStdString());
+        KIVO_WAIT_TRUE(
+            rectOf(banner).left() >= content.left() && rectOf(banner).right() <= content.right());
+        EXPECT_TRUE(banner.rect().contains(label.geometry()));
+        EXPECT_LE(label.text().count(u'\n'), 1) << label.text().toStdString();
+        EXPECT_EQ(linesBeyondWidth(label).toStdString(), "");
+        EXPECT_TRUE(label.text().contains(nameStart)) << label.text().toStdString();
+        EXPECT_TRUE(label.text().contains(nameEnd)) << label.text().toStdString();
+        EXPECT_EQ(label.accessibleDescription(), message);
+        EXPECT_TRUE(label.toolTip().contains(message.toHtmlEscaped()));
+    };
+    check(layout().banner(), layout().banner().messageLabel(), session, u"\u201Cplay"_s,
+        u"json\u201D"_s);
+    check(bar().banner(), *bar().banner().findChild<QLabel*>(u"player.issueMessage"_s), song,
+        u"\u201CAurora"_s, u".flac\u201D"_s);
+    // Clear of the open queue panel too.
+    bar().presenter().toggleQueue();
+    ASSERT_NE(queueFrame(), nullptr);
+    KIVO_WAIT_TRUE(!rectOf(bar().banner()).intersects(rectOf(*queueFrame())));
+}
+
+TEST_F(WindowPanelsTest, TheIssueBannerIsTabbedToAfterTheContentAndGivesTheContentItsFocus)
+{
+    start();
+    ASSERT_TRUE(test::importTones(*app, dir.path(), { u"Aria"_s, u"Bolero"_s }, 0.5));
+    app->container().queueEngine().reportPlaybackError(std::make_exception_ptr(
+        std::runtime_error("The sound output was lost. Playback is paused until it comes back.")));
+    KIVO_WAIT_TRUE(bar().banner().isVisible());
+    auto* songs = qobject_cast<SongsView*>(layout().contentScreen());
+    ASSERT_NE(songs, nullptr);
+    QWidget* table = songs->trackList().table();
+    table->setFocus(Qt::TabFocusReason);
+    KIVO_WAIT_TRUE(table->hasFocus());
+    QWidget* dismiss = &bar().banner().dismissButton();
+    QStringList passed;
+    for (int i = 0; i < 20 && QApplication::focusWidget() != dismiss; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        if (now != dismiss && !layout().contentRegion().isAncestorOf(now)) {
+            passed << now->objectName() + u'/' + now->accessibleName();
+        }
+    }
+    EXPECT_EQ(QApplication::focusWidget(), dismiss);
+    EXPECT_EQ(passed.join(u','), QString()) << "Tab stops between the content and the banner";
+
+    // The sound comes back: the banner goes, and its focus to the content.
+    bar().presenter().dismissIssue();
+    KIVO_WAIT_TRUE(!bar().banner().isVisible());
+    KIVO_WAIT_TRUE(table->hasFocus());
 }
 
 } // namespace

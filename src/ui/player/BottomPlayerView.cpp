@@ -278,6 +278,7 @@ void BottomPlayerView::updateQueuePanel(bool visible)
         if (hadFocus && m_focusBeforeQueue) {
             m_focusBeforeQueue->setFocus(Qt::OtherFocusReason);
         }
+        placeOverlays();
         return;
     }
     const bool opening = !m_queueFrame;
@@ -309,10 +310,28 @@ void BottomPlayerView::updateQueuePanel(bool visible)
     }
 }
 
+void BottomPlayerView::setIssueColumn(QWidget* column)
+{
+    if (m_issueColumn) {
+        m_issueColumn->removeEventFilter(this);
+    }
+    m_issueColumn = column;
+    if (column) {
+        column->installEventFilter(this);
+    }
+    placeOverlays();
+}
+
 void BottomPlayerView::updateIssue(const std::optional<QString>& message)
 {
     if (!message) {
+        const QWidget* focus = QApplication::focusWidget();
+        const bool hadFocus = focus && m_banner->isVisible()
+            && (focus == m_banner || m_banner->isAncestorOf(focus));
         m_banner->hide();
+        if (hadFocus) {
+            Q_EMIT issueBannerLeftWithFocus();
+        }
         return;
     }
     m_banner->setMessage(*message);
@@ -329,8 +348,21 @@ void BottomPlayerView::placeOverlays()
             origin.y() - 18 - queuePanelSize.height());
     }
     if (m_banner) {
-        m_banner->adjustSize();
-        m_banner->move(origin.x() + (width() - m_banner->width()) / 2, origin.y() - 46);
+        // Over the content column when there is one, else over the bar.
+        int left = origin.x();
+        int across = width();
+        if (m_issueColumn && m_issueColumn->isVisible() && m_overlayHost) {
+            left = m_issueColumn->mapTo(m_overlayHost, QPoint()).x();
+            across = m_issueColumn->width();
+        }
+        const QSize size = m_banner->fitTo(across - 2 * eon::bannerSideMargin);
+        QRect place(
+            QPoint(left + (across - size.width()) / 2, origin.y() - 14 - size.height()), size);
+        // Above the open queue panel rather than over its songs.
+        if (m_queueFrame && place.intersects(m_queueFrame->geometry())) {
+            place.moveBottom(m_queueFrame->geometry().top() - eon::spaceM);
+        }
+        m_banner->setGeometry(place);
     }
     Q_EMIT overlaysPlaced();
 }
@@ -363,6 +395,9 @@ void BottomPlayerView::moveEvent(QMoveEvent*)
 bool BottomPlayerView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_overlayHost && event->type() == QEvent::Resize) {
+        placeOverlays();
+    } else if (watched == m_issueColumn && m_banner && !m_banner->isHidden()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         placeOverlays();
     }
     return QWidget::eventFilter(watched, event);

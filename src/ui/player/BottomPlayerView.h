@@ -58,12 +58,19 @@ public:
     QString elapsedText() const;
     QString totalText() const;
 
+    // The issue banner stands over the bottom of `column` (the window's
+    // content), within its width and clear of the open queue panel.
+    void setIssueColumn(QWidget* column);
+
     // The per-tick work: time labels and the seek bar's position.
     void updateTime();
 
 Q_SIGNALS:
     // The queue panel and the issue banner were placed anew over the host.
     void overlaysPlaced();
+    // The issue banner went while it had the keyboard focus: the focus goes
+    // where the owner puts it (the content), not wherever Qt's chain leads.
+    void issueBannerLeftWithFocus();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -95,6 +102,7 @@ private:
     QPointer<QWidget> m_queueFrame;
     QPointer<QWidget> m_focusBeforeQueue;
     QPointer<PlayerIssueBanner> m_banner;
+    QPointer<QWidget> m_issueColumn;
     double m_totalSeconds = -1;
 };
 

@@ -7,6 +7,7 @@
 #include "ui/eon/EonPlainLabel.h"
 #include "ui/eon/EonSymbolButton.h"
 #include "ui/eon/EonSymbolView.h"
+#include "ui/eon/EonTextElision.h"
 #include "ui/eon/PlainToolTip.h"
 #include "ui/eon/Symbols.h"
 
@@ -62,33 +63,34 @@ void PlayerIssueBanner::setMessage(const QString& message)
     setProperty("message", message);
     // Heard whole, as the tooltip shows it, not as cut to two lines.
     m_text->setAccessibleName(message);
-    // Two lines at most, the second cut with an ellipsis.
-    const QFontMetrics metrics(m_text->font());
-    const QMargins margins = layout()->contentsMargins();
-    const int lineWidth = maximumCardWidth - margins.left() - margins.right() - 9 * 2
-        - m_symbol->width() - m_dismiss->width() - 2;
-    QString shown = message;
-    if (metrics.horizontalAdvance(message) > lineWidth) {
-        int cut = 0;
-        int lastSpace = -1;
-        while (
-            cut < message.size() && metrics.horizontalAdvance(message.left(cut + 1)) <= lineWidth) {
-            if (message.at(cut).isSpace()) {
-                lastSpace = cut;
-            }
-            ++cut;
-        }
-        const int breakAt = lastSpace > 0 ? lastSpace : cut;
-        shown = message.left(breakAt).trimmed() + u'\n'
-            + metrics.elidedText(message.mid(breakAt).trimmed(), Qt::ElideRight, lineWidth);
-    }
-    m_text->setText(shown);
-    m_text->setFixedWidth(std::min(metrics.horizontalAdvance(message), lineWidth) + 2);
+    m_text->setAccessibleDescription(message);
     setPlainToolTip(*m_text, message);
-    adjustSize();
+    fit();
     if (changed) {
         eonNoticeTextChanged(*this);
     }
+}
+
+QSize PlayerIssueBanner::fitTo(int available)
+{
+    m_available = available;
+    fit();
+    return size();
+}
+
+void PlayerIssueBanner::fit()
+{
+    const QString message = this->message();
+    const QFontMetrics metrics(m_text->font());
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome = margins.left() + margins.right() + 9 * 2 + m_symbol->sizeHint().width()
+        + m_dismiss->width() + 2;
+    const int widest = std::min(maximumCardWidth, m_available) - chrome;
+    const int lineWidth = std::max(40, std::min(metrics.horizontalAdvance(message), widest));
+    // Two lines at most: a file's name shortened in its middle, the rest cut at the end.
+    m_text->setText(fitToLinesNamingFiles(message, m_text->font(), lineWidth, 2));
+    m_text->setFixedWidth(lineWidth + 2);
+    adjustSize();
 }
 
 void PlayerIssueBanner::paintEvent(QPaintEvent*)

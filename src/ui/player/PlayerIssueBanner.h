@@ -9,7 +9,9 @@ namespace kivo {
 class EonSymbolButton;
 
 // One playback or saving problem as a floating card with a dismiss button.
-// It does not hide itself: the owner clears what it was built from.
+// It does not hide itself: the owner clears what it was built from. A file's
+// name too long for its two lines is shortened in its middle; the whole
+// message is its tooltip and accessible description.
 class PlayerIssueBanner : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +21,9 @@ public:
 
     void setMessage(const QString& message);
     QString message() const;
+    // The card's size when given at most `available` pixels across (never
+    // more than its maximum): the message in two lines of that width.
+    QSize fitTo(int available);
     EonSymbolButton& dismissButton() const { return *m_dismiss; }
 
 Q_SIGNALS:
@@ -28,6 +33,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void fit();
+
+    int m_available = maximumCardWidth;
     QWidget* m_symbol;
     QLabel* m_text;
     EonSymbolButton* m_dismiss;
