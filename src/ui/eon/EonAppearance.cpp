@@ -1,5 +1,6 @@
 #include "ui/eon/EonAppearance.h"
 
+#include "ui/eon/EonFileDialogLook.h"
 #include "ui/eon/EonFonts.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonStyle.h"
@@ -39,6 +40,8 @@ void applyEonAppearance()
     palette.setColor(QPalette::Disabled, QPalette::Button, eonSurface());
     QApplication::setPalette(palette);
     QApplication::setFont(eonFont(13));
+    // Before any window exists: installed later, every window would translate itself again.
+    installEonChooserWords();
 }
 
 } // namespace kivo

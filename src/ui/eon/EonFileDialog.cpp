@@ -264,6 +264,7 @@ void keepEonFileDialogFoldersIn(std::shared_ptr<UserDefaults> defaults)
 
 QFileDialog* makeEonFileDialog(QWidget* parent, const QString& title, const QString& purpose)
 {
+    installEonChooserWords();
     auto* dialog = new EonFileDialog(parent ? parent->window() : nullptr, title);
     // Room for a song's long name beside its details, within the window.
     dialog->resize(parent ? openingSize.boundedTo(parent->window()->size()) : openingSize);

@@ -52,11 +52,6 @@ public:
 
 void speakOwnWords(QFileDialog& dialog)
 {
-    static bool installed = false;
-    if (!installed) {
-        QCoreApplication::installTranslator(new ChooserWords(QCoreApplication::instance()));
-        installed = true;
-    }
     dialog.setLabelText(QFileDialog::LookIn, u"Where:"_s);
     if (dialog.fileMode() == QFileDialog::Directory) {
         dialog.setLabelText(QFileDialog::FileName, u"Folder:"_s);
@@ -319,6 +314,15 @@ void closeCompleterOnEntering(QFileDialog& dialog)
 }
 
 } // namespace
+
+void installEonChooserWords()
+{
+    static bool installed = false;
+    if (!installed && QCoreApplication::instance()) {
+        QCoreApplication::installTranslator(new ChooserWords(QCoreApplication::instance()));
+        installed = true;
+    }
+}
 
 void useEonChooserLook(QFileDialog& dialog)
 {

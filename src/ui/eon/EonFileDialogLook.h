@@ -19,4 +19,9 @@ namespace kivo {
 // - The path completer's list closes when the folder it completed opens.
 void useEonChooserLook(QFileDialog& dialog);
 
+// The words of Qt's chooser that no label reaches, once for the program.
+// Before the first chooser is made: installing them makes every window
+// translate itself again, which would undo a chooser's own labels.
+void installEonChooserWords();
+
 } // namespace kivo

@@ -110,7 +110,9 @@ QString fitToLinesNamingFiles(const QString& text, const QFont& font, int width,
     const int narrowest = std::min(width, metrics.horizontalAdvance(u"MMMMM"_s));
     const int step = std::max(1, metrics.averageCharWidth());
     QStringList shown;
-    for (int cap = std::min(widestName, width);; cap -= step) {
+    // First only names wider than a line are shortened; then all of them, a
+    // letter's width at a time.
+    for (int cap = width, next = std::min(widestName, width) - step;; cap = next, next -= step) {
         cap = std::max(cap, narrowest);
         const QString candidate = withNamesNoWiderThan(text, metrics, cap);
         const QStringList lines = wrappedLines(candidate, font, width);

@@ -83,8 +83,8 @@ void PlayerIssueBanner::fit()
     const QString message = this->message();
     const QFontMetrics metrics(m_text->font());
     const QMargins margins = layout()->contentsMargins();
-    const int chrome = margins.left() + margins.right() + 9 * 2 + m_symbol->sizeHint().width()
-        + m_dismiss->width() + 2;
+    const int chrome
+        = margins.left() + margins.right() + 9 * 2 + m_symbol->width() + m_dismiss->width() + 2;
     const int widest = std::min(maximumCardWidth, m_available) - chrome;
     const int lineWidth = std::max(40, std::min(metrics.horizontalAdvance(message), widest));
     // Two lines at most: a file's name shortened in its middle, the rest cut at the end.
