@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -268,16 +269,22 @@ TEST_F(ChooserLookTest, TheCompletersListClosesWhenItsFolderOpens)
     QFileDialog* dialog = openFiles();
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(path(QString()));
+    KIVO_WAIT_TRUE(dialog->isVisible());
+    QApplication::setActiveWindow(dialog);
     auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
     QCompleter* completer = name->completer();
     ASSERT_NE(completer, nullptr);
-    name->setText(u"Music/"_s);
-    static_cast<QDialog*>(dialog)->accept(); // what Return does
-    KIVO_WAIT_EQ(dialog->directory().absolutePath(), path(u"Music"_s));
-    // Qt's completer lists the opened folder once it has loaded.
-    KIVO_WAIT_TRUE(completer->completionCount() > 0);
+    name->setFocus();
+    // Typed, its list shows the folder's songs; Return opens the folder.
+    QTest::keyClicks(name, u"Music/Album/"_s);
+    KIVO_WAIT_TRUE(completer->completionCount() > 0); // once the folder has loaded
     completer->complete();
     ASSERT_TRUE(completer->popup()->isVisible());
+    QTest::keyClick(name, Qt::Key_Return);
+    KIVO_WAIT_EQ(dialog->directory().absolutePath(), path(u"Music/Album"_s));
+    KIVO_WAIT_TRUE(!completer->popup()->isVisible());
+    // Qt's completer lists the opened folder again once it has loaded.
+    completer->complete();
     KIVO_WAIT_TRUE(!completer->popup()->isVisible());
     EXPECT_TRUE(dialog->isVisible());
     delete dialog;

@@ -268,9 +268,9 @@ void deleteWithEonAlert(QFileDialog& dialog)
 }
 
 // Typed "Music/" and Return open the folder; its list of completions has
-// nothing left to complete. Qt's completer opens the list again once the
-// folder it was completing has loaded, over a field now empty: a list that
-// opens with nothing typed is closed at once.
+// nothing left to complete. Qt's completer opens the list again as the
+// folder opens, before the field is emptied, and once more when the folder
+// it was completing has loaded: a list over an empty field is closed.
 class CompleterCloser : public QObject {
 public:
     CompleterCloser(QLineEdit& name, QFileDialog& dialog)
@@ -283,23 +283,34 @@ public:
             return;
         }
         m_popup->installEventFilter(this);
-        connect(&dialog, &QFileDialog::directoryEntered, this, [this] { m_popup->hide(); });
+        connect(&dialog, &QFileDialog::directoryEntered, this, [this] { closeLater(); });
+        connect(&name, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (text.isEmpty()) {
+                closeLater();
+            }
+        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_popup && event->type() == QEvent::Show && m_name.text().isEmpty()) {
-            QTimer::singleShot(0, m_popup, [popup = m_popup] {
-                if (popup) {
-                    popup->hide();
-                }
-            });
+            closeLater();
         }
         return false;
     }
 
 private:
+    // After what else this turn does to the list.
+    void closeLater()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (m_popup && m_popup->isVisible() && m_name.text().isEmpty()) {
+                m_popup->hide();
+            }
+        });
+    }
+
     QLineEdit& m_name;
     QPointer<QAbstractItemView> m_popup;
 };
