@@ -116,7 +116,6 @@ public:
 private:
     static constexpr int maximumSteps = 120; // 3 s at most
     static constexpr int stepInterval = 25;
-    static constexpr int stepsBetweenAsks = 20;
 
     void step()
     {
@@ -138,7 +137,9 @@ private:
             QApplication::setActiveWindow(&m_window);
             return;
         }
-        if ((m_steps - 1) % stepsBetweenAsks == 0) {
+        // Asked once: the user may have gone to another program meanwhile.
+        if (!m_asked) {
+            m_asked = true;
             m_window.activateWindow();
         }
     }
@@ -153,6 +154,7 @@ private:
     QWidget& m_window;
     QTimer m_timer;
     int m_steps = 0;
+    bool m_asked = false;
 };
 
 void handBackKeys(QWidget& window)
