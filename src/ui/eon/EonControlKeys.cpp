@@ -116,6 +116,7 @@ public:
 private:
     static constexpr int maximumSteps = 120; // 3 s at most
     static constexpr int stepInterval = 25;
+    static constexpr int stepsBetweenAsks = 20;
 
     void step()
     {
@@ -137,9 +138,7 @@ private:
             QApplication::setActiveWindow(&m_window);
             return;
         }
-        // Asked once: the user may have gone to another program meanwhile.
-        if (!m_asked) {
-            m_asked = true;
+        if ((m_steps - 1) % stepsBetweenAsks == 0) {
             m_window.activateWindow();
         }
     }
@@ -154,7 +153,6 @@ private:
     QWidget& m_window;
     QTimer m_timer;
     int m_steps = 0;
-    bool m_asked = false;
 };
 
 void handBackKeys(QWidget& window)
