@@ -32,6 +32,9 @@ namespace kivo {
 namespace {
 
 constexpr QSize queuePanelSize(390, 360);
+// The narrowest the issue banner goes to stand beside the open queue panel
+// rather than above it.
+constexpr int minimumBannerBesideQueue = 280;
 
 // The rounded, outlined panel the queue floats in.
 class QueueFrame : public QWidget {
@@ -355,12 +358,23 @@ void BottomPlayerView::placeOverlays()
             left = m_issueColumn->mapTo(m_overlayHost, QPoint()).x();
             across = m_issueColumn->width();
         }
-        const QSize size = m_banner->fitTo(across - 2 * eon::bannerSideMargin);
-        QRect place(
-            QPoint(left + (across - size.width()) / 2, origin.y() - 14 - size.height()), size);
-        // Above the open queue panel rather than over its songs.
+        const auto placeIn = [&](int from, int room) {
+            const QSize size = m_banner->fitTo(room - 2 * eon::bannerSideMargin);
+            return QRect(
+                QPoint(from + (room - size.width()) / 2, origin.y() - 14 - size.height()), size);
+        };
+        QRect place = placeIn(left, across);
+        // Clear of the open queue panel's songs: beside it where the column
+        // leaves room, else above it.
         if (m_queueFrame && place.intersects(m_queueFrame->geometry())) {
-            place.moveBottom(m_queueFrame->geometry().top() - eon::spaceM);
+            const QRect queue = m_queueFrame->geometry();
+            const int beside = queue.left() - eon::spaceM - left;
+            if (beside - 2 * eon::bannerSideMargin >= minimumBannerBesideQueue) {
+                place = placeIn(left, beside);
+            } else {
+                place = placeIn(left, across);
+                place.moveBottom(queue.top() - eon::spaceM);
+            }
         }
         m_banner->setGeometry(place);
     }
