@@ -2,9 +2,11 @@
 // inspector, the recovery banner above the content, and which of them says
 // a restore error.
 #include "AppOnTempFolder.h"
+#include "app/MainLayoutPresenter.h"
 #include "app/MainLayoutView.h"
 #include "app/MainWindow.h"
 #include "app/RecoveryBannerView.h"
+#include "app/WorkspacePanelDivider.h"
 #include "app/WorkspacePanelRevealButton.h"
 #include "engines/library/LibraryEngine.h"
 #include "engines/playback/QueueEngine.h"
@@ -141,6 +143,28 @@ TEST_F(WindowPanelsTest, NoTabStopLiesUnderTheOpenQueuePanel)
     reveal.setFocus(Qt::TabFocusReason);
     EXPECT_EQ(hiddenStopsRound(*queueFrame()).toStdString(), "");
     KIVO_WAIT_TRUE(reveal.hasFocus());
+}
+
+TEST_F(WindowPanelsTest, APanelCollapsedByItsOwnButtonHandsTheFocusToItsTab)
+{
+    start();
+    // The left panel, then the right; a second Space brings the panel back
+    // and leaves the other as it was.
+    for (const WorkspacePanelSide side : { WorkspacePanelSide::left, WorkspacePanelSide::right }) {
+        const WorkspacePanelSide other = side == WorkspacePanelSide::left
+            ? WorkspacePanelSide::right
+            : WorkspacePanelSide::left;
+        QWidget& collapse = layout().divider(side).collapseButton();
+        collapse.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&collapse, Qt::Key_Space);
+        WorkspacePanelRevealButton& reveal = layout().revealButton(side);
+        ASSERT_TRUE(reveal.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &reveal)
+            << qPrintable(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(layout().presenter().isPanelShown(side));
+        EXPECT_TRUE(layout().presenter().isPanelShown(other));
+    }
 }
 
 TEST_F(WindowPanelsTest, TheBannerRowHoldsTheWholeBannerAboveTheContentAlone)
