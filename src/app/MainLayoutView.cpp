@@ -402,14 +402,15 @@ void MainLayoutView::updateNowPlaying(bool shown)
 
 namespace {
 
-// Whether at least half of `widget` lies under `overlay`, both in `layout`:
-// a control there cannot be seen, nor its ring.
+// Whether a quarter or more of `widget` lies under `overlay`, both in
+// `layout`: a control there is hard to see, and its ring is cut. (The song
+// table, with a corner under the queue panel, stays a stop.)
 bool mostlyUnder(const QWidget& widget, const QWidget& overlay, const QWidget& layout)
 {
     const QRect shown(widget.mapTo(&layout, QPoint()), widget.size());
     const QRect under = shown & overlay.geometry();
     return !shown.isEmpty()
-        && 2 * qint64(under.width()) * under.height() >= qint64(shown.width()) * shown.height();
+        && 4 * qint64(under.width()) * under.height() >= qint64(shown.width()) * shown.height();
 }
 
 } // namespace

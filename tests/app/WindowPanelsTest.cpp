@@ -73,7 +73,8 @@ protected:
     }
 
     // The controls Tab stops at, once round from where the focus is, whose
-    // middle lies under `panel` outside it.
+    // middle, or a quarter or more of them, lies under `panel` outside it:
+    // their rings would be cut.
     QString hiddenStopsRound(const QWidget& panel)
     {
         QStringList hidden;
@@ -84,7 +85,12 @@ protected:
             if (!now || now == first) {
                 break;
             }
-            if (panel.geometry().contains(middleOf(*now)) && !panel.isAncestorOf(now)) {
+            const QRect shown = rectOf(*now);
+            const QRect under = shown & panel.geometry();
+            const bool quarter = 4 * qint64(under.width()) * under.height()
+                >= qint64(shown.width()) * shown.height();
+            if ((panel.geometry().contains(middleOf(*now)) || quarter)
+                && !panel.isAncestorOf(now)) {
                 hidden << now->objectName();
             }
         }
@@ -97,6 +103,8 @@ protected:
 TEST_F(WindowPanelsTest, NoTabStopLiesUnderTheOpenQueuePanel)
 {
     start();
+    // Tall enough that a little less than half the inspector lies under the panel.
+    window().resize(1400, 840);
     ASSERT_TRUE(test::importTones(*app, dir.path(), { u"Aria"_s, u"Bolero"_s }, 0.5));
     app->container().queueEngine().playNow(app->container().libraryEngine().allTracks(), 0);
     ASSERT_TRUE(layout().nowPlayingPanel());
