@@ -189,6 +189,7 @@ PlayerTransportControls::PlayerTransportControls(
     connect(&m_queue, &QueueEngine::repeatModeChanged, this, &PlayerTransportControls::refresh);
     connect(&m_queue, &QueueEngine::shuffleModeChanged, this, &PlayerTransportControls::refresh);
     refresh();
+    nameButton();
 }
 
 void PlayerTransportControls::refresh()
@@ -202,18 +203,30 @@ void PlayerTransportControls::refresh()
     m_playPause->setAvailable(state.playPauseEnabled);
     m_playPause->setState(state.playPauseSymbol, state.isBuffering);
     m_playPause->setToolTip(state.playPauseText);
-    // A screen reader hears every name set, changed or not.
-    if (m_playPause->accessibleName() != state.playPauseText) {
-        m_playPause->setAccessibleName(state.playPauseText);
-        // The bridge's own event leaves the new name out: Space on a focused
-        // Play would otherwise be heard as nothing but the key.
-        if (m_playPause->hasFocus()) {
-            AccessibilityBusEvents::sendNameChanged(
-                QAccessible::queryAccessibleInterface(m_playPause));
-        }
+    // A screen reader hears every name set: the name follows once the
+    // engines have settled, so a song change (stopped, loading, playing
+    // again) is not heard as "Play", then "Pause".
+    if (!m_nameQueued) {
+        m_nameQueued = true;
+        QMetaObject::invokeMethod(this, &PlayerTransportControls::nameButton, Qt::QueuedConnection);
     }
     m_next->setEnabled(state.nextEnabled);
     m_repeat->showState(state);
+}
+
+void PlayerTransportControls::nameButton()
+{
+    m_nameQueued = false;
+    const QString name = PlayerTransportState::read(m_audio, m_queue).playPauseText;
+    if (m_playPause->accessibleName() == name) {
+        return;
+    }
+    m_playPause->setAccessibleName(name);
+    // The bridge's own event leaves the new name out: Space on a focused
+    // Play would otherwise be heard as nothing but the key.
+    if (m_playPause->hasFocus()) {
+        AccessibilityBusEvents::sendNameChanged(QAccessible::queryAccessibleInterface(m_playPause));
+    }
 }
 
 } // namespace kivo

@@ -58,6 +58,8 @@ public:
     void refresh();
 
 private:
+    void nameButton();
+
     AudioEngine& m_audio;
     QueueEngine& m_queue;
     EonIconButton* m_shuffle;
@@ -65,6 +67,7 @@ private:
     PlayPauseButton* m_playPause;
     EonIconButton* m_next;
     PlayerRepeatButton* m_repeat;
+    bool m_nameQueued = false;
 };
 
 } // namespace kivo
