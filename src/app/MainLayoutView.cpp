@@ -336,6 +336,9 @@ void MainLayoutView::updatePanels()
     const MainLayoutPresenter& presenter = *m_presenter;
     const bool leftShown = presenter.isPanelShown(WorkspacePanelSide::left);
     const bool rightShown = presenter.isPanelShown(WorkspacePanelSide::right);
+    m_leftReveal->setVisible(presenter.isRevealShown(WorkspacePanelSide::left));
+    m_rightReveal->setVisible(presenter.isRevealShown(WorkspacePanelSide::right));
+    keepFocusFromClosingPanel(leftShown, rightShown);
     m_sidebar->setVisible(leftShown);
     m_leftDivider->setVisible(leftShown);
     m_sidebar->setFixedWidth(qRound(m_panels.leftWidth()));
@@ -345,12 +348,39 @@ void MainLayoutView::updatePanels()
     m_rightDivider->setVisible(rightShown);
     m_inspector->setFixedWidth(qRound(m_panels.rightWidth()));
     m_rightDivider->setPanel(m_panels.rightWidth(), m_panels.isRightLocked());
-    m_leftReveal->setVisible(presenter.isRevealShown(WorkspacePanelSide::left));
     m_leftReveal->setLocked(m_panels.isLeftLocked());
-    m_rightReveal->setVisible(presenter.isRevealShown(WorkspacePanelSide::right));
     m_rightReveal->setLocked(m_panels.isRightLocked());
     fitContent(*this, *m_content, { m_sidebar, m_leftDivider, m_rightDivider, m_inspector });
     placeOverlays();
+}
+
+void MainLayoutView::keepFocusFromClosingPanel(bool leftShown, bool rightShown)
+{
+    // Qt would pass the focus of a panel that goes (its own Collapse button,
+    // pressed by keys) on to the next control: the other panel's Collapse,
+    // which the next Space would press. It goes to the tab that brings the
+    // panel back, or to the content.
+    QWidget* focus = window()->focusWidget();
+    const auto inside = [focus](std::initializer_list<QWidget*> parts) {
+        return focus && std::any_of(parts.begin(), parts.end(), [focus](QWidget* part) {
+            return part == focus || part->isAncestorOf(focus);
+        });
+    };
+    WorkspacePanelRevealButton* reveal = nullptr;
+    // A divider's Collapse button floats beside it, a child of this view.
+    if (!leftShown && inside({ m_sidebar, m_leftDivider, &m_leftDivider->collapseButton() })) {
+        reveal = m_leftReveal;
+    } else if (!rightShown
+        && inside({ m_inspector, m_rightDivider, &m_rightDivider->collapseButton() })) {
+        reveal = m_rightReveal;
+    } else {
+        return;
+    }
+    if (!reveal->isHidden() && reveal->isEnabled()) {
+        reveal->setFocus(Qt::OtherFocusReason);
+    } else if (m_contentScreen.list) {
+        m_contentScreen.list->table()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainLayoutView::updateNowPlaying(bool shown)
@@ -380,14 +410,15 @@ void MainLayoutView::updateNowPlaying(bool shown)
 
 namespace {
 
-// Whether at least half of `widget` lies under `overlay`, both in `layout`:
-// a control there cannot be seen, nor its ring.
+// Whether a quarter or more of `widget` lies under `overlay`, both in
+// `layout`: a control there is hard to see, and its ring is cut. (The song
+// table, with a corner under the queue panel, stays a stop.)
 bool mostlyUnder(const QWidget& widget, const QWidget& overlay, const QWidget& layout)
 {
     const QRect shown(widget.mapTo(&layout, QPoint()), widget.size());
     const QRect under = shown & overlay.geometry();
     return !shown.isEmpty()
-        && 2 * qint64(under.width()) * under.height() >= qint64(shown.width()) * shown.height();
+        && 4 * qint64(under.width()) * under.height() >= qint64(shown.width()) * shown.height();
 }
 
 } // namespace

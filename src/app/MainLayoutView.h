@@ -82,6 +82,7 @@ protected:
 private:
     void updatePanels();
     void updateNowPlaying(bool shown);
+    void keepFocusFromClosingPanel(bool leftShown, bool rightShown);
     void updateContent();
     void updateBanner();
     void placeOverlays();

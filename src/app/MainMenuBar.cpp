@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 
 using namespace Qt::Literals::StringLiterals;
@@ -75,6 +76,26 @@ void MainMenuBar::refresh()
         action->setCheckable(state.isCheckable);
         action->setChecked(state.isChecked);
     }
+}
+
+bool MainMenuBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // A lone Alt takes the menu bar on its release, as the user presses it.
+    // A screen reader's bridge holds each key back and sends a copy on later,
+    // out of step with the keys around it (and a copied Alt press reads as
+    // Alt's release): the menu bar would take an Alt chord for a lone Alt.
+    // It follows the real presses only, which it sees before the bridge.
+    // The copies carry no time of their own.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)
+        && !event->spontaneous()) {
+        const auto* press = static_cast<const QKeyEvent*>(event);
+        if ((press->key() == Qt::Key_Alt || press->key() == Qt::Key_Meta)
+            && press->timestamp() == 0) {
+            return false;
+        }
+    }
+    return QMenuBar::eventFilter(watched, event);
 }
 
 } // namespace kivo

@@ -30,6 +30,9 @@ public:
     // Reads every item's title, key, enabled and checked state again.
     void refresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     MainMenuBarCommands& m_commands;
     QList<QMenu*> m_menus;

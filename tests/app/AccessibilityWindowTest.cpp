@@ -275,7 +275,7 @@ TEST_F(AccessibilityWindowTest, TheHeaderSortsRestoresAndTheRowsFollowWhatPlays)
     // carries the now-playing mark.
     press(in(QAccessible::Button, u"Play Aria"_s));
     KIVO_WAIT_TRUE(in(QAccessible::Button, u"Pause Aria"_s));
-    EXPECT_TRUE(in(QAccessible::Button, u"Pause"_s));
+    KIVO_WAIT_TRUE(in(QAccessible::Button, u"Pause"_s)); // named once the song plays
     EXPECT_TRUE(in(QAccessible::Animation, u"Now playing"_s));
     app->container().audioEngine().pause();
     KIVO_WAIT_TRUE(in(QAccessible::Animation, u"Current track"_s));

@@ -121,8 +121,10 @@ TEST_F(KeyboardWindowTest, TwoSongsGoIntoAPlaylistThroughTheAddSongsSheetByKeysA
     QPointer<AddSongsSheet> sheet = screen->addSongsSheet();
     ASSERT_TRUE(sheet);
     KIVO_WAIT_EQ(QApplication::activeWindow(), sheet.data());
-    // It opens on its list, not on Cancel, which Space would press.
+    // It opens on its list, not on Cancel, which Space would press, with the
+    // ring a key's window shows.
     ASSERT_EQ(QApplication::focusWidget(), &sheet->list());
+    EXPECT_TRUE(EonFocusRing::isShown(sheet->list()));
     EXPECT_FALSE(sheet->list().accessibleName().isEmpty());
     press(Qt::Key_Space);
     press(Qt::Key_Down);
@@ -450,7 +452,7 @@ TEST_F(KeyboardWindowTest, EveryControlOfTheWindowWorksFromTheKeyboardAlone)
     press(Qt::Key_Escape);
     EXPECT_FALSE(layout().bottomPlayer().queuePanel());
 
-    // Settings opens on its first control, with no ring until Tab.
+    // Settings opens on its first control, with the ring: a key opened it.
     ASSERT_TRUE(tabTo(u"sidebarSettings"_s));
     press(Qt::Key_Return);
     QPointer<SettingsView> settings = layout().settingsSheet();
@@ -460,7 +462,7 @@ TEST_F(KeyboardWindowTest, EveryControlOfTheWindowWorksFromTheKeyboardAlone)
     ASSERT_TRUE(settings->isAncestorOf(first));
     EXPECT_TRUE(qobject_cast<QAbstractButton*>(first));
     EXPECT_NE(first->objectName(), u"settings.close"_s);
-    EXPECT_FALSE(EonFocusRing::isShown(*first));
+    EXPECT_TRUE(EonFocusRing::isShown(*first));
     press(Qt::Key_Escape);
     KIVO_WAIT_TRUE(!settings);
     KIVO_WAIT_TRUE(backInWindow());

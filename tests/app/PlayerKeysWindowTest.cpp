@@ -4,12 +4,14 @@
 #include "app/MainLayoutView.h"
 #include "app/MainWindow.h"
 #include "engines/library/LibraryEngine.h"
+#include "engines/playback/AudioEngine.h"
 #include "engines/playback/QueueEngine.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 #include "ui/eon/EonAppearance.h"
 #include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonIconButton.h"
+#include "ui/eon/EonMetrics.h"
 #include "ui/player/BottomPlayerView.h"
 #include "ui/player/PlayerRepeatButton.h"
 #include "ui/player/PlayerTransportControls.h"
@@ -99,6 +101,34 @@ TEST_F(PlayerKeysWindowTest, ArrowsOnAFocusedButtonMoveTheFocusAndLeaveTheSong)
         EXPECT_EQ(now(), u"Aria"_s) << qPrintable(button->objectName());
         EXPECT_EQ(QApplication::focusWidget(), button) << qPrintable(button->objectName());
     }
+}
+
+TEST_F(PlayerKeysWindowTest, PlayPauseKeepsTheFocusWhileTheNextSongLoads)
+{
+    PlayPauseButton& playPause = bar().findChild<PlayerTransportControls*>()->playPauseButton();
+    AudioEngine& audio = app->container().audioEngine();
+    audio.pause(); // so that no song ends by itself meanwhile
+    tabInto(playPause);
+    QStringList whileLoading;
+    QObject::connect(&audio, &AudioEngine::playbackStateChanged, &playPause, [&](PlaybackState s) {
+        if (s == PlaybackState::buffering) {
+            whileLoading << u"%1 %2"_s.arg(
+                QApplication::focusWidget() == &playPause ? u"kept"_s : u"lost"_s,
+                QAccessible::queryAccessibleInterface(&playPause)->state().disabled ? u"disabled"_s
+                                                                                    : u"enabled"_s);
+        }
+    });
+    queue().advanceToNext();
+    KIVO_WAIT_EQ(now(), u"Bolero"_s);
+    // Heard as disabled while the song loads, yet the focus stays: the next
+    // Space plays Bolero rather than skipping it.
+    EXPECT_EQ(whileLoading.join(u','), u"kept disabled"_s);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(&playPause)->state().disabled);
+    EXPECT_TRUE(EonFocusRing::isShown(playPause));
+    const bool wasPlaying = audio.playbackState() == PlaybackState::playing;
+    press(Qt::Key_Space);
+    EXPECT_EQ(now(), u"Bolero"_s);
+    EXPECT_EQ(audio.playbackState() == PlaybackState::playing, !wasPlaying);
 }
 
 TEST_F(PlayerKeysWindowTest, OnOffButtonsAreHeardCheckedAndHeartsKeepTheFocus)
@@ -202,9 +232,10 @@ TEST_F(PlayerKeysWindowTest, TheQueueListsSongsAndMovesAndRemovesThemByKeys)
 
 TEST_F(PlayerKeysWindowTest, QueueKeysAtTheEdgesMoveNothingAndMarkAnUpcomingSong)
 {
-    // Aria played, Bolero playing, Canon and Dirge to come.
+    // Aria played, Bolero playing, Canon, Dirge and Aria again to come.
     queue().advanceToNext();
     KIVO_WAIT_EQ(now(), u"Bolero"_s);
+    queue().playLast({ queue().history().constFirst() });
     bar().queueToggle().setFocus(Qt::TabFocusReason);
     press(Qt::Key_Return);
     ASSERT_TRUE(bar().queuePanel());
@@ -220,21 +251,22 @@ TEST_F(PlayerKeysWindowTest, QueueKeysAtTheEdgesMoveNothingAndMarkAnUpcomingSong
     press(Qt::Key_Home);
     press(Qt::Key_Up, Qt::AltModifier);
     press(Qt::Key_Down, Qt::AltModifier);
-    EXPECT_EQ(state(), u"Bolero | Canon Dirge | keys on Bolero"_s);
+    EXPECT_EQ(state(), u"Bolero | Canon Dirge Aria | keys on Bolero"_s);
     press(Qt::Key_Down);
     press(Qt::Key_Up, Qt::AltModifier);
-    EXPECT_EQ(state(), u"Bolero | Canon Dirge | keys on Canon"_s);
+    EXPECT_EQ(state(), u"Bolero | Canon Dirge Aria | keys on Canon"_s);
 
     // A move is heard with where the song went.
     press(Qt::Key_Down, Qt::AltModifier);
-    EXPECT_EQ(state(), u"Bolero | Dirge Canon | keys on Canon"_s);
+    EXPECT_EQ(state(), u"Bolero | Dirge Canon Aria | keys on Canon"_s);
     EXPECT_EQ(
-        list.currentIndex().data(Qt::AccessibleDescriptionRole).toString(), u"Upcoming, 2 of 2"_s);
+        list.currentIndex().data(Qt::AccessibleDescriptionRole).toString(), u"Upcoming, 2 of 3"_s);
 
     // Delete on the last song to come, with the played song below it, marks
-    // the song to come before it.
+    // the song to come before it, not the first one to come.
+    press(Qt::Key_Down);
     press(Qt::Key_Delete);
-    EXPECT_EQ(state(), u"Bolero | Dirge | keys on Dirge"_s);
+    EXPECT_EQ(state(), u"Bolero | Dirge Canon | keys on Canon"_s);
     EXPECT_TRUE(list.selectionModel()->isSelected(list.currentIndex()));
 }
 
@@ -260,10 +292,13 @@ TEST_F(PlayerKeysWindowTest, TheQueueShowsOneRingAlongTheHighlightOfTheRowTheKey
             + std::abs(seen.blue() - ring.blue())
             < 90;
     };
-    // The row's ring runs along its highlight's edge, across the whole row...
-    EXPECT_TRUE(ringAt(QPoint(row.left(), row.center().y())));
-    EXPECT_TRUE(ringAt(QPoint(row.right(), row.center().y())));
+    // The row's ring runs along its highlight's edge, across the row and
+    // clear of the panel's border...
+    const int inset = eon::spaceS;
+    EXPECT_TRUE(ringAt(QPoint(row.left() + inset, row.center().y())));
+    EXPECT_TRUE(ringAt(QPoint(row.right() - inset, row.center().y())));
     EXPECT_TRUE(ringAt(QPoint(row.center().x(), row.top())));
+    EXPECT_FALSE(ringAt(QPoint(row.left() + 1, row.center().y())));
     // ...and the list draws no ring of its own round it.
     const QRect first = list.visualRect(list.model()->index(0, 0));
     EXPECT_FALSE(ringAt(QPoint(0, first.center().y())));

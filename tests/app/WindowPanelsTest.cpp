@@ -2,9 +2,11 @@
 // inspector, the recovery banner above the content, and which of them says
 // a restore error.
 #include "AppOnTempFolder.h"
+#include "app/MainLayoutPresenter.h"
 #include "app/MainLayoutView.h"
 #include "app/MainWindow.h"
 #include "app/RecoveryBannerView.h"
+#include "app/WorkspacePanelDivider.h"
 #include "app/WorkspacePanelRevealButton.h"
 #include "engines/library/LibraryEngine.h"
 #include "engines/playback/QueueEngine.h"
@@ -77,7 +79,8 @@ protected:
     }
 
     // The controls Tab stops at, once round from where the focus is, whose
-    // middle lies under `panel` outside it.
+    // middle, or a quarter or more of them, lies under `panel` outside it:
+    // their rings would be cut.
     QString hiddenStopsRound(const QWidget& panel)
     {
         QStringList hidden;
@@ -88,7 +91,12 @@ protected:
             if (!now || now == first) {
                 break;
             }
-            if (panel.geometry().contains(middleOf(*now)) && !panel.isAncestorOf(now)) {
+            const QRect shown = rectOf(*now);
+            const QRect under = shown & panel.geometry();
+            const bool quarter = 4 * qint64(under.width()) * under.height()
+                >= qint64(shown.width()) * shown.height();
+            if ((panel.geometry().contains(middleOf(*now)) || quarter)
+                && !panel.isAncestorOf(now)) {
                 hidden << now->objectName();
             }
         }
@@ -101,6 +109,8 @@ protected:
 TEST_F(WindowPanelsTest, NoTabStopLiesUnderTheOpenQueuePanel)
 {
     start();
+    // Tall enough that a little less than half the inspector lies under the panel.
+    window().resize(1400, 840);
     ASSERT_TRUE(test::importTones(*app, dir.path(), { u"Aria"_s, u"Bolero"_s }, 0.5));
     app->container().queueEngine().playNow(app->container().libraryEngine().allTracks(), 0);
     ASSERT_TRUE(layout().nowPlayingPanel());
@@ -147,6 +157,28 @@ TEST_F(WindowPanelsTest, NoTabStopLiesUnderTheOpenQueuePanel)
     reveal.setFocus(Qt::TabFocusReason);
     EXPECT_EQ(hiddenStopsRound(*queueFrame()).toStdString(), "");
     KIVO_WAIT_TRUE(reveal.hasFocus());
+}
+
+TEST_F(WindowPanelsTest, APanelCollapsedByItsOwnButtonHandsTheFocusToItsTab)
+{
+    start();
+    // The left panel, then the right; a second Space brings the panel back
+    // and leaves the other as it was.
+    for (const WorkspacePanelSide side : { WorkspacePanelSide::left, WorkspacePanelSide::right }) {
+        const WorkspacePanelSide other = side == WorkspacePanelSide::left
+            ? WorkspacePanelSide::right
+            : WorkspacePanelSide::left;
+        QWidget& collapse = layout().divider(side).collapseButton();
+        collapse.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&collapse, Qt::Key_Space);
+        WorkspacePanelRevealButton& reveal = layout().revealButton(side);
+        ASSERT_TRUE(reveal.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &reveal)
+            << qPrintable(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(layout().presenter().isPanelShown(side));
+        EXPECT_TRUE(layout().presenter().isPanelShown(other));
+    }
 }
 
 TEST_F(WindowPanelsTest, TheBannerRowHoldsTheWholeBannerAboveTheContentAlone)

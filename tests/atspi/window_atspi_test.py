@@ -208,6 +208,10 @@ def check_quiet_while_playing(app):
     if play.name == "Play":
         do_action(play, "Press")
     wait_for("playback", lambda: play.name == "Pause", 10)
+    # With the seek bar focused, where a screen reader speaks every value it is told of.
+    seek_bar = wait_for_node(app, pyatspi.ROLE_SLIDER, "Playback waveform")
+    seek_bar.queryComponent().grabFocus()
+    wait_for("the seek bar to take the focus", lambda: states(seek_bar).contains(pyatspi.STATE_FOCUSED), 10)
     log = EventLog("object:property-change:accessible-name", "object:property-change:accessible-value", "object:value-changed")
     try:
         log.pump(5)
@@ -226,6 +230,10 @@ def check_quiet_while_playing(app):
     values = max(sum(kind == k for kind, *_ in log.events) for k in ("object:property-change:accessible-value", "object:value-changed"))
     if values > 10:
         raise CheckFailed(f"{values} value changes in 5 s of playback")
+    # Playback moving the position is no change of the user's.
+    ticks = sum(source == seek_bar for kind, source, *_ in log.events if "value" in kind)
+    if ticks:
+        raise CheckFailed(f"the focused seek bar told {ticks} value changes in 5 s of playback")
 
 
 def check_new_playlist_field_named(app):

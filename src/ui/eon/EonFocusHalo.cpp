@@ -155,8 +155,15 @@ void EonFocusHalo::place()
         return;
     }
     const int outset = eonstyle::focusRingOutset;
-    const QPoint at = m_control.mapTo(m_layer->parentWidget(), QPoint());
-    m_layer->setGeometry(QRect(at, m_control.size()).adjusted(-outset, -outset, outset, outset));
+    const QWidget& host = *m_layer->parentWidget();
+    const QRect place(m_control.mapTo(&host, QPoint()), m_control.size());
+    QRect ring = place.adjusted(-outset, -outset, outset, outset);
+    // A control at the window's edge (a tab flush with it, a button at its
+    // top) has its ring drawn over its own edge there rather than cut off.
+    if (host.rect().contains(place)) {
+        ring &= host.rect();
+    }
+    m_layer->setGeometry(ring);
     m_layer->show();
     m_layer->raise();
 }

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -29,6 +30,34 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivo {
 
 using namespace eonstyle;
+
+namespace {
+
+// A window that takes the focus when it shows: a sheet, an alert, a chooser,
+// not a menu, a tooltip or a completer's list.
+bool opensWithFocus(const QWidget& widget)
+{
+    const Qt::WindowType type = widget.windowType();
+    return widget.isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet);
+}
+
+// Qt scrolls a scroll area to the control Tab reaches only when Tab moved
+// within it; from outside (a sheet's header, a wrap round) the control would
+// take the focus out of sight.
+void bringIntoView(QWidget& focus)
+{
+    for (QWidget* above = focus.parentWidget(); above && !above->isWindow();
+         above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above)) {
+            if (area->widget() && area->widget()->isAncestorOf(&focus)) {
+                area->ensureWidgetVisible(&focus);
+            }
+            return;
+        }
+    }
+}
+
+} // namespace
 
 EonStyle::EonStyle()
     : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
@@ -96,8 +125,10 @@ void EonStyle::polish(QWidget* widget)
 void EonStyle::polish(QApplication* application)
 {
     QProxyStyle::polish(application);
-    application->installEventFilter(this);
+    // The last installed filter sees an event first: this one notes every
+    // key, including those a focused control's keys take for themselves.
     application->installEventFilter(m_controlKeys);
+    application->installEventFilter(this);
 }
 
 void EonStyle::unpolish(QApplication* application)
@@ -411,11 +442,20 @@ bool EonStyle::eventFilter(QObject* watched, QEvent* event)
         // A dialog that shows sends its focus child a Tab-reason FocusIn of
         // its own before the window has the focus at all: that is no key.
         if (watched->isWidgetType() && watched == QApplication::focusWidget()) {
-            noteFocusReason(static_cast<QWidget*>(watched)->window(),
-                static_cast<QFocusEvent*>(event)->reason());
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            noteFocusReason(static_cast<QWidget*>(watched)->window(), reason);
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+                bringIntoView(*static_cast<QWidget*>(watched));
+            }
         }
         break;
     case QEvent::Show:
+        // A window a key opened shows where its keys are at once; one a click
+        // opened waits for Tab.
+        if (auto* window = qobject_cast<QWidget*>(watched);
+            window && opensWithFocus(*window) && !event->spontaneous()) {
+            noteFocusReason(window, m_keysLastUsed ? Qt::TabFocusReason : Qt::MouseFocusReason);
+        }
         // A menu the keys opened starts on its first item, as the menu bar's
         // do, so a screen reader has an item to say and Return a choice.
         if (auto* menu = qobject_cast<QMenu*>(watched);

@@ -87,12 +87,10 @@ void CompactWaveformSeekView::setPeaks(const QList<float>& peaks)
 void CompactWaveformSeekView::setProgress(double progress)
 {
     if (progress != m_progress) {
+        // Playback moves the position twenty times a second: a screen reader
+        // hears the value when the user moves it or comes to the bar, never
+        // as the song plays on.
         m_progress = progress;
-        // Playback moves the position twenty times a second; a screen reader
-        // hears the value only when the time it shows changes.
-        if (accessibleValue() != m_announcedValue) {
-            notifyAccessibleValue();
-        }
         update();
     }
 }
@@ -281,7 +279,6 @@ void CompactWaveformSeekView::keyPressEvent(QKeyEvent* event)
 
 void CompactWaveformSeekView::notifyAccessibleValue()
 {
-    m_announcedValue = accessibleValue();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, displayedSeconds());
         QAccessible::updateAccessibility(&event);

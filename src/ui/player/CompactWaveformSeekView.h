@@ -65,8 +65,6 @@ private:
     bool m_hovering = false;
     waveformseek::Scrub m_scrub;
     std::function<void(double)> m_onSeek;
-    // The value a screen reader last heard.
-    QString m_announcedValue;
     QPointer<QWidget> m_bubble;
     // The bars in the played and the unplayed tint, for these peaks and size.
     mutable struct {

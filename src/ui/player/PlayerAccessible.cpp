@@ -3,6 +3,7 @@
 #include "ui/eon/EonIconButton.h"
 #include "ui/eon/EonListAccessible.h"
 #include "ui/player/CompactWaveformSeekView.h"
+#include "ui/player/PlayerTransportControls.h"
 #include "ui/player/QueueListModel.h"
 #include "ui/player/QueueView.h"
 #include "ui/player/WaveformSeekGeometry.h"
@@ -110,6 +111,39 @@ public:
     }
 };
 
+// Play/Pause, heard as disabled while it is unavailable (buffering); it
+// keeps the focus then, so Qt's own button interface would call it enabled.
+class PlayPauseAccessible : public QAccessibleWidget {
+public:
+    explicit PlayPauseAccessible(PlayPauseButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    PlayPauseButton* button() const { return static_cast<PlayPauseButton*>(widget()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.disabled = state.disabled || !button()->isAvailable();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction()) {
+            button()->click();
+        } else {
+            QAccessibleWidget::doAction(actionName);
+        }
+    }
+};
+
 } // namespace
 
 QAccessibleInterface* playerAccessible(const QString&, QObject* object)
@@ -128,6 +162,9 @@ QAccessibleInterface* playerAccessible(const QString&, QObject* object)
             }
         };
         return rows;
+    }
+    if (auto* playPause = qobject_cast<PlayPauseButton*>(object)) {
+        return new PlayPauseAccessible(playPause);
     }
     if (auto* button = qobject_cast<EonIconButton*>(object)) {
         return new IconButtonAccessible(button);

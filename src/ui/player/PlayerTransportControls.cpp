@@ -10,12 +10,24 @@
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivo {
+
+namespace {
+
+bool isPressKey(const QKeyEvent& event)
+{
+    const int key = event.key();
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter
+        || key == Qt::Key_Select;
+}
+
+} // namespace
 
 PlayPauseButton::PlayPauseButton(QWidget* parent)
     : EonPressButton(parent)
@@ -52,6 +64,46 @@ void PlayPauseButton::setState(const QString& symbolName, bool busy)
     update();
 }
 
+void PlayPauseButton::setAvailable(bool available)
+{
+    if (available == m_available) {
+        return;
+    }
+    m_available = available;
+    if (!available) {
+        setDown(false);
+    }
+    update();
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool PlayPauseButton::hitButton(const QPoint& point) const
+{
+    return m_available && EonPressButton::hitButton(point);
+}
+
+void PlayPauseButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space and Return do nothing while unavailable, nor go on to the window.
+    if (!m_available && isPressKey(*event)) {
+        event->accept();
+        return;
+    }
+    EonPressButton::keyPressEvent(event);
+}
+
+void PlayPauseButton::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!m_available && isPressKey(*event)) {
+        event->accept();
+        return;
+    }
+    EonPressButton::keyReleaseEvent(event);
+}
+
 void PlayPauseButton::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_spinTimer) {
@@ -66,6 +118,9 @@ void PlayPauseButton::timerEvent(QTimerEvent* event)
 void PlayPauseButton::paintLabel(QPainter& painter, const QRectF& bounds)
 {
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_available) {
+        painter.setOpacity(painter.opacity() * EonPressButtonStyle::disabledOpacity);
+    }
     const QRectF circle(bounds.center() - QPointF(21, 21), QSizeF(42, 42));
     painter.setPen(Qt::NoPen);
     painter.setBrush(eonWithOpacity(eonAccent(), 0.18));
@@ -120,8 +175,11 @@ PlayerTransportControls::PlayerTransportControls(
     connect(m_shuffle, &QAbstractButton::clicked, this,
         [this] { PlayerTransportState::toggleShuffle(m_queue); });
     connect(m_previous, &QAbstractButton::clicked, this, [this] { m_queue.returnToPrevious(); });
-    connect(m_playPause, &QAbstractButton::clicked, this,
-        [this] { PlayerTransportState::playPause(m_audio); });
+    connect(m_playPause, &QAbstractButton::clicked, this, [this] {
+        if (m_playPause->isAvailable()) {
+            PlayerTransportState::playPause(m_audio);
+        }
+    });
     connect(m_next, &QAbstractButton::clicked, this, [this] { m_queue.advanceToNext(); });
 
     connect(&m_audio, &AudioEngine::playbackStateChanged, this, &PlayerTransportControls::refresh);
@@ -131,6 +189,7 @@ PlayerTransportControls::PlayerTransportControls(
     connect(&m_queue, &QueueEngine::repeatModeChanged, this, &PlayerTransportControls::refresh);
     connect(&m_queue, &QueueEngine::shuffleModeChanged, this, &PlayerTransportControls::refresh);
     refresh();
+    nameButton();
 }
 
 void PlayerTransportControls::refresh()
@@ -139,21 +198,35 @@ void PlayerTransportControls::refresh()
     m_shuffle->setActive(state.shuffleActive);
     m_shuffle->setToolTip(state.shuffleHelp);
     m_previous->setEnabled(state.previousEnabled);
-    m_playPause->setEnabled(state.playPauseEnabled);
+    // Buffering leaves the button where the focus can stay (see setAvailable).
+    m_playPause->setEnabled(state.playPauseEnabled || state.isBuffering);
+    m_playPause->setAvailable(state.playPauseEnabled);
     m_playPause->setState(state.playPauseSymbol, state.isBuffering);
     m_playPause->setToolTip(state.playPauseText);
-    // A screen reader hears every name set, changed or not.
-    if (m_playPause->accessibleName() != state.playPauseText) {
-        m_playPause->setAccessibleName(state.playPauseText);
-        // The bridge's own event leaves the new name out: Space on a focused
-        // Play would otherwise be heard as nothing but the key.
-        if (m_playPause->hasFocus()) {
-            AccessibilityBusEvents::sendNameChanged(
-                QAccessible::queryAccessibleInterface(m_playPause));
-        }
+    // A screen reader hears every name set: the name follows once the
+    // engines have settled, so a song change (stopped, loading, playing
+    // again) is not heard as "Play", then "Pause".
+    if (!m_nameQueued) {
+        m_nameQueued = true;
+        QMetaObject::invokeMethod(this, &PlayerTransportControls::nameButton, Qt::QueuedConnection);
     }
     m_next->setEnabled(state.nextEnabled);
     m_repeat->showState(state);
+}
+
+void PlayerTransportControls::nameButton()
+{
+    m_nameQueued = false;
+    const QString name = PlayerTransportState::read(m_audio, m_queue).playPauseText;
+    if (m_playPause->accessibleName() == name) {
+        return;
+    }
+    m_playPause->setAccessibleName(name);
+    // The bridge's own event leaves the new name out: Space on a focused
+    // Play would otherwise be heard as nothing but the key.
+    if (m_playPause->hasFocus()) {
+        AccessibilityBusEvents::sendNameChanged(QAccessible::queryAccessibleInterface(m_playPause));
+    }
 }
 
 } // namespace kivo

@@ -20,8 +20,16 @@ public:
     const QString& symbolName() const { return m_symbolName; }
     bool isBusy() const { return m_busy; }
     void setState(const QString& symbolName, bool busy);
+    // An unavailable button is drawn and heard as disabled and refuses every
+    // press, yet stays enabled: Qt moves the focus off a disabled button, and
+    // the next Space would then skip a song.
+    bool isAvailable() const { return m_available; }
+    void setAvailable(bool available);
 
 protected:
+    bool hitButton(const QPoint& point) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void paintLabel(QPainter& painter, const QRectF& bounds) override;
     void paintPressed(QPainter& painter, const QRectF& bounds, double progress) override;
     void timerEvent(QTimerEvent* event) override;
@@ -29,6 +37,7 @@ protected:
 private:
     QString m_symbolName;
     bool m_busy = false;
+    bool m_available = true;
     int m_spinTimer = 0;
     int m_spinStep = 0;
 };
@@ -49,6 +58,8 @@ public:
     void refresh();
 
 private:
+    void nameButton();
+
     AudioEngine& m_audio;
     QueueEngine& m_queue;
     EonIconButton* m_shuffle;
@@ -56,6 +67,7 @@ private:
     PlayPauseButton* m_playPause;
     EonIconButton* m_next;
     PlayerRepeatButton* m_repeat;
+    bool m_nameQueued = false;
 };
 
 } // namespace kivo

@@ -76,8 +76,9 @@ public:
             painter->setOpacity(0.5);
         }
         // The highlight and the ring of the row the keys are on share one
-        // shape: the ring runs along the highlight's edge.
-        const QRectF mark(song);
+        // shape: the ring runs along the highlight's edge, clear of the
+        // panel's border.
+        const QRectF mark = QRectF(song).adjusted(eon::spaceS, 0, -eon::spaceS, 0);
         if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
             QPainterPath highlight;
             highlight.addRoundedRect(mark, eon::compactCornerRadius, eon::compactCornerRadius);

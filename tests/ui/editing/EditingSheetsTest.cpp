@@ -1,8 +1,10 @@
 #include "EditingFakes.h"
+#include "support/WaitFor.h"
 #include "ui/editing/BulkMetadataEditorSheet.h"
 #include "ui/editing/ImageFileChooser.h"
 #include "ui/editing/InspectorView.h"
 #include "ui/editing/TrackMetadataEditorSheet.h"
+#include "ui/eon/EonAppearance.h"
 #include "ui/eon/EonElidedLabel.h"
 
 #include <QApplication>
@@ -206,6 +208,25 @@ TEST(EditingSheets, ButtonsStayInViewWhileOnlyTheFieldsScroll)
         const QRect shown(save->mapTo(sheet, QPoint()), save->size());
         EXPECT_TRUE(sheet->rect().contains(shown)) << saveName.toStdString();
     }
+}
+
+TEST(EditingSheets, TabFromTheHeaderBringsTheFieldItReachesIntoView)
+{
+    applyEonAppearance();
+    SongSheet f;
+    f.sheet->resize(f.sheet->width(), 420);
+    activate(*f.sheet);
+    auto* scroll = f.sheet->findChild<QScrollArea*>();
+    KIVO_WAIT_TRUE(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    // × is the last stop: Tab wraps round to the top of the scrolled fields.
+    QWidget* close = child<QWidget>(*f.sheet, u"metadataEditor.close"_s);
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Tab);
+    QWidget* reached = QApplication::focusWidget();
+    ASSERT_TRUE(reached && scroll->widget()->isAncestorOf(reached));
+    const QRect shown(reached->mapTo(scroll->viewport(), QPoint()), reached->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << qPrintable(reached->objectName());
 }
 
 TEST(InspectorView, TheFileNameEndsInAnEllipsisOnOneLine)

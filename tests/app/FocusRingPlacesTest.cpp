@@ -1,0 +1,156 @@
+// Where the focus ring shows on the real window: on the focused control of a
+// window a key opened, and whole where a control meets the window's edge.
+#include "AppOnTempFolder.h"
+#include "app/MainLayoutPresenter.h"
+#include "app/MainLayoutView.h"
+#include "app/MainWindow.h"
+#include "app/WorkspacePanelRevealButton.h"
+#include "support/TempDir.h"
+#include "support/WaitFor.h"
+#include "ui/eon/EonAppearance.h"
+#include "ui/eon/EonFocusHalo.h"
+#include "ui/eon/EonFocusRing.h"
+#include "ui/songtable/TrackListTableView.h"
+#include "ui/songtable/TrackListView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kivo {
+namespace {
+
+class FocusRingPlacesTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        applyEonAppearance();
+        app = test::startAppIn(dir.path());
+        ASSERT_TRUE(test::importTones(*app, dir.path(), { u"Aria"_s }, 0.5));
+        window().show();
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        list = layout().contentScreen()->findChild<TrackListView*>();
+        ASSERT_TRUE(list);
+        KIVO_WAIT_EQ(list->table()->model()->rowCount(), 1);
+    }
+
+    MainWindow& window() const { return app->mainWindow(); }
+    MainLayoutView& layout() const { return window().layoutView(); }
+    // Where a real key press goes: an open popup first, then the focus.
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::activePopupWidget();
+        target = target ? target : QApplication::focusWidget();
+        QTest::keyClick(target ? target : QApplication::activeWindow(), Qt::Key(key), modifiers);
+    }
+    // The focused control of the modal window that opened, once it has the keys.
+    static QWidget* focusIn(const QString& windowName)
+    {
+        const auto opened = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QWidget* focus = QApplication::focusWidget();
+            return modal && modal->objectName() == windowName && focus && modal->isAncestorOf(focus)
+                ? focus
+                : nullptr;
+        };
+        (void)QTest::qWaitFor([&] { return opened() != nullptr; }, 5000);
+        return opened();
+    }
+
+    std::unique_ptr<TavrenMediaStudioApp> app;
+    TrackListView* list = nullptr;
+};
+
+TEST_F(FocusRingPlacesTest, AWindowAKeyOpenedShowsTheRingOnItsFocusedControl)
+{
+    // The Delete alert, from the row's menu.
+    list->table()->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Home);
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    // Down to Delete, Right into it, down to Delete Permanently…, Return.
+    const auto pick = [](const QString& text) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (action->text() == text) {
+                menu->setActiveAction(action);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(pick(u"Delete"_s));
+    press(Qt::Key_Right);
+    KIVO_WAIT_TRUE(pick(u"Delete Permanently\u2026"_s));
+    press(Qt::Key_Return);
+    QWidget* focus = focusIn(u"deleteTrackConfirmation"_s);
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(EonFocusRing::isShown(*focus)) << qPrintable(focus->objectName());
+    press(Qt::Key_Escape);
+    KIVO_WAIT_TRUE(!QApplication::activeModalWidget() && QApplication::focusWidget());
+
+    // The chooser's Folder Not Found alert, after a path typed and Return.
+    press(Qt::Key_O, Qt::ControlModifier);
+    KIVO_WAIT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), dir.path() + u"/Nowhere"_s);
+    press(Qt::Key_Return);
+    focus = focusIn(u"chooserNotFound"_s);
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(EonFocusRing::isShown(*focus)) << qPrintable(focus->objectName());
+    press(Qt::Key_Escape);
+    KIVO_WAIT_TRUE(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+    QApplication::activeModalWidget()->close();
+}
+
+TEST_F(FocusRingPlacesTest, ARingAtTheWindowsEdgeIsDrawnWholeInsideIt)
+{
+    // The ⓘ in the menu bar's corner at the top, the tabs that bring a
+    // collapsed panel back at the sides.
+    layout().presenter().collapse(WorkspacePanelSide::left);
+    layout().presenter().collapse(WorkspacePanelSide::right);
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { window().findChild<QWidget*>(u"aboutToolbarButton"_s),
+            &layout().revealButton(WorkspacePanelSide::left),
+            &layout().revealButton(WorkspacePanelSide::right) }) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        KIVO_WAIT_TRUE(control->isVisible());
+        control->setFocus(Qt::TabFocusReason);
+        QWidget* layer = control->findChild<EonFocusHalo*>()->layer();
+        ASSERT_TRUE(layer && layer->isVisible());
+        const QRect ring(layer->mapTo(&window(), QPoint()), layer->size());
+        EXPECT_TRUE(window().rect().contains(ring));
+        // The ring's colour in the middle of each of its four sides.
+        const QImage shown = window().grab().toImage();
+        const QColor accent = EonFocusRing::colour();
+        const auto ringAt = [&](QPoint point) {
+            const QRect around = QRect(point - QPoint(1, 1), QSize(3, 3)) & window().rect();
+            for (int y = around.top(); y <= around.bottom(); ++y) {
+                for (int x = around.left(); x <= around.right(); ++x) {
+                    const QColor seen = shown.pixelColor(x, y);
+                    if (std::abs(seen.red() - accent.red())
+                            + std::abs(seen.green() - accent.green())
+                            + std::abs(seen.blue() - accent.blue())
+                        < 90) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        const QPoint middle = ring.center();
+        EXPECT_TRUE(ringAt(QPoint(middle.x(), ring.top() + 1)));
+        EXPECT_TRUE(ringAt(QPoint(middle.x(), ring.bottom() - 1)));
+        EXPECT_TRUE(ringAt(QPoint(ring.left() + 1, middle.y())));
+        EXPECT_TRUE(ringAt(QPoint(ring.right() - 1, middle.y())));
+    }
+}
+
+} // namespace
+} // namespace kivo
