@@ -24,6 +24,20 @@ qint64 nowMs()
     return qint64(pa_rtclock_now() / PA_USEC_PER_MSEC);
 }
 
+// A stream given up while the server was still making it cannot be
+// disconnected yet: it is kept until the server has made it, and
+// disconnected then, so that no stream outlives its output.
+void endWhenMade(pa_stream* stream, void*)
+{
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        pa_stream_disconnect(stream); // ends it: this runs once more
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+    }
+}
+
 } // namespace
 
 PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline, float volume,
@@ -69,6 +83,9 @@ PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline,
     pa_stream_set_underflow_callback(
         m_stream,
         [](pa_stream*, void* self) { ++static_cast<PulseAudioOutput*>(self)->m_underflows; }, this);
+    pa_stream_set_moved_callback(
+        m_stream, [](pa_stream*, void* self) { static_cast<PulseAudioOutput*>(self)->checkSink(); },
+        this);
     pa_buffer_attr buffer;
     buffer.maxlength = uint32_t(-1);
     buffer.tlength = uint32_t(pa_usec_to_bytes(targetLatency, &format));
@@ -104,10 +121,17 @@ PulseAudioOutput::~PulseAudioOutput()
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
         pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
-            pa_stream_disconnect(m_stream);
+        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        if (state == PA_STREAM_CREATING) {
+            // libpulse refuses to disconnect it before the server answers.
+            pa_stream_set_state_callback(m_stream, &endWhenMade, nullptr);
+        } else {
+            if (state == PA_STREAM_READY) {
+                pa_stream_disconnect(m_stream);
+            }
+            pa_stream_unref(m_stream);
         }
-        pa_stream_unref(m_stream);
     }
     if (m_context) {
         pa_context_unref(m_context);
@@ -157,6 +181,10 @@ void PulseAudioOutput::streamStateChanged()
     switch (pa_stream_get_state(m_stream)) {
     case PA_STREAM_READY:
         m_startedAtMs = -1;
+        checkSink();
+        if (m_lost) {
+            break;
+        }
         if (m_running) {
             if (pa_operation* operation = pa_stream_cork(m_stream, 0, nullptr, nullptr)) {
                 pa_operation_unref(operation);
@@ -218,6 +246,13 @@ void PulseAudioOutput::tick()
         lose("the sound server did not open the stream in time");
         return;
     }
+    if (pa_stream_get_state(m_stream) == PA_STREAM_READY
+        && pa_stream_get_device_index(m_stream) != m_sinkIndex) {
+        checkSink(); // a move the server did not announce
+        if (m_lost) {
+            return;
+        }
+    }
     fill();
     qint64 heardFrames = 0;
     pa_usec_t played = 0;
@@ -236,6 +271,19 @@ void PulseAudioOutput::scheduleTick()
 {
     if (m_timer && m_running && !m_lost) {
         pa_context_rttime_restart(m_context, m_timer, pa_rtclock_now() + tickInterval);
+    }
+}
+
+void PulseAudioOutput::checkSink()
+{
+    if (m_lost || pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+        return;
+    }
+    m_sinkIndex = pa_stream_get_device_index(m_stream);
+    // The server moves a stream whose sink went to a stand-in sink when it
+    // has one: nothing would be heard there.
+    if (m_server.isStandIn(pa_stream_get_device_name(m_stream))) {
+        lose("the sound server moved the stream to a stand-in sink");
     }
 }
 

@@ -9,6 +9,13 @@ namespace kivo {
 namespace {
 
 constexpr int progressIntervalMs = 50;
+// While paused for want of an output, the player is asked this often whether
+// one can be had: a stream the server ended, or lost while its sink was
+// replaced, says nothing when it could be played again.
+constexpr int lookForOutputIntervalMs = 1000;
+// Heard this far past where it started again, a song has its output back: a
+// later loss is a new one, with a notice of its own.
+constexpr double heardAgainSeconds = 0.5;
 constexpr double resumeRewindMargin = 0.05; // seconds before the end that count as the end
 
 } // namespace
@@ -20,6 +27,14 @@ TavrenAudioEngine::TavrenAudioEngine(
 {
     m_progressTimer.setInterval(progressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { progressTick(); });
+    m_lookForOutputTimer.setInterval(lookForOutputIntervalMs);
+    connect(&m_lookForOutputTimer, &QTimer::timeout, this, [this] {
+        if (!m_waitingForOutput || m_playbackState == PlaybackState::playing || !m_audioPlayer) {
+            m_lookForOutputTimer.stop();
+            return;
+        }
+        m_audioPlayer->lookForOutput();
+    });
     m_fadeTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_fadeTimer, &QTimer::timeout, this, [this] { fadeStep(); });
 }
@@ -28,6 +43,7 @@ TavrenAudioEngine::~TavrenAudioEngine()
 {
     m_progressTimer.stop();
     m_fadeTimer.stop();
+    m_lookForOutputTimer.stop();
     if (m_audioPlayer) {
         m_audioPlayer->disconnect(this);
         m_audioPlayer->stop();
@@ -89,6 +105,9 @@ void TavrenAudioEngine::setPlaybackState(PlaybackState state)
         return;
     }
     m_playbackState = state;
+    if (state == PlaybackState::playing) {
+        m_playingFrom = m_currentTime;
+    }
     Q_EMIT playbackStateChanged(state);
     tellDelegate(
         [&](AudioEngineDelegate& d) { d.audioEngineDidChangePlaybackState(*this, state); });
@@ -167,7 +186,6 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
         }
         if (started) {
             // The new player runs before the old one stops.
-            const bool lossTold = m_waitingForOutput;
             m_waitingForOutput = false;
             releasePlayer();
             stopProgressTimer();
@@ -183,7 +201,7 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
                 setPlaybackState(PlaybackState::playing);
             } else if (autoplay) {
                 setPlaybackState(PlaybackState::paused);
-                waitForOutput(lossTold);
+                waitForOutput();
             } else {
                 setPlaybackState(PlaybackState::paused);
             }
@@ -247,6 +265,10 @@ void TavrenAudioEngine::progressTick()
         position = 0;
     }
     position = std::min(position, duration());
+    if (m_lossTold && m_playbackState == PlaybackState::playing
+        && position >= m_playingFrom + heardAgainSeconds) {
+        m_lossTold = false;
+    }
     publishCurrentTime(position);
     tellDelegate(
         [&](AudioEngineDelegate& d) { d.audioEngineDidUpdateCurrentTime(*this, position); });
@@ -271,7 +293,7 @@ void TavrenAudioEngine::resume()
         return;
     }
     if (m_playbackState != PlaybackState::playing && m_audioPlayer && !m_audioPlayer->hasOutput()) {
-        waitForOutput(m_waitingForOutput);
+        waitForOutput();
         return;
     }
     m_waitingForOutput = false;
@@ -298,6 +320,7 @@ void TavrenAudioEngine::resume()
 void TavrenAudioEngine::stop()
 {
     m_waitingForOutput = false;
+    m_lossTold = false;
     if (m_audioPlayer) {
         m_audioPlayer->stop();
         m_audioPlayer->setCurrentTime(0);
@@ -353,15 +376,19 @@ void TavrenAudioEngine::playerLostOutput(AudioPlayer* player)
     progressTick();
     stopProgressTimer();
     setPlaybackState(PlaybackState::paused);
-    waitForOutput(m_waitingForOutput);
+    waitForOutput();
 }
 
-void TavrenAudioEngine::waitForOutput(bool alreadyTold)
+void TavrenAudioEngine::waitForOutput()
 {
     m_waitingForOutput = true;
-    if (alreadyTold) {
-        return; // one notice for as long as the output stays away
+    if (!m_lookForOutputTimer.isActive()) {
+        m_lookForOutputTimer.start();
     }
+    if (m_lossTold) {
+        return; // one notice until the song is heard again
+    }
+    m_lossTold = true;
     const auto error = std::make_exception_ptr(AudioPlaybackError::outputLost());
     tellDelegate([&](AudioEngineDelegate& d) { d.audioEngineDidFail(*this, error); });
 }

@@ -15,7 +15,9 @@ namespace kivo {
 // three stored settings. When the sound output is lost while playing, or a
 // song is to play while there is none, it pauses at the position heard,
 // reports outputLost once, and resumes by itself once the player has an
-// output again (the sound server or a sink came back).
+// output again: whenever the player says one can be had, and asked for one
+// every second meanwhile. A resume that fails again stays quiet: one notice
+// per loss, until the song has been heard again.
 class TavrenAudioEngine final : public AudioEngine {
     Q_OBJECT
 public:
@@ -86,7 +88,7 @@ private:
     void playerFoundOutput(AudioPlayer* player);
     // Paused for want of an output: resumes when one comes. Tells the
     // delegate of the loss unless it was told already.
-    void waitForOutput(bool alreadyTold);
+    void waitForOutput();
     void releasePlayer();
     void fadeStep();
 
@@ -112,12 +114,16 @@ private:
     std::shared_ptr<SecurityScopedResource> m_activeSecurityAccess;
     QTimer m_progressTimer;
     QTimer m_fadeTimer;
+    QTimer m_lookForOutputTimer;
     float m_outputVolume = 1.0f;
     bool m_isGaplessEnabled = true;
     double m_crossfadeDuration = 0;
     bool m_isReplayGainEnabled = true;
     // Paused by a lost output, not by the user: resumes when outputs change.
     bool m_waitingForOutput = false;
+    // The loss was told, and the song not heard again since.
+    bool m_lossTold = false;
+    double m_playingFrom = 0; // where the song last started playing
 
     // The running fade.
     float m_fadeStart = 0;
