@@ -202,11 +202,13 @@ void SoundServer::watch()
     if (good && m_contextReady) {
         return; // its state callback tells when it ends
     }
-    const bool stuck = good && monotonicMs() - m_connectingSinceMs >= connectLimitMs;
-    if (!good || stuck) {
-        dropContext();
-        connectContext();
+    const qint64 connectingMs = monotonicMs() - m_connectingSinceMs;
+    if (good && connectingMs < connectLimitMs) {
+        scheduleWatch(connectLimitMs - connectingMs); // still within its time
+        return;
     }
+    dropContext();
+    connectContext();
 }
 
 void SoundServer::onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)

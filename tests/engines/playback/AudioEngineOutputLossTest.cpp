@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 using namespace Qt::Literals::StringLiterals;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace kivo {
@@ -31,6 +32,39 @@ TEST_F(AudioEngineTest, ThePublishedPositionStandsStillFromALostOutputUntilItIsB
 
     Q_EMIT player()->outputAvailable(player());
     KIVO_WAIT_EQ(engine->currentTime(), 6.0);
+}
+
+// After a loss the player is asked every second for an output; a resume that
+// is lost again before anything was heard is the same loss, told once, and a
+// loss after the song was heard again is a new one.
+TEST_F(AudioEngineTest, ALostOutputIsLookedForEverySecondAndToldOncePerLoss)
+{
+    const QString lost
+        = u"fail:The sound output was lost. Playback is paused until it comes back."_s;
+    auto notices = [&] { return delegate.take().filter(u"fail:"_s); };
+    engine->play(track(u"A"_s));
+    player()->time = 4.2;
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_THAT(notices(), ElementsAre(lost));
+    EXPECT_EQ(player()->lookCalls, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player()->lookCalls >= 2; }, 5000));
+
+    Q_EMIT player()->outputAvailable(player());
+    EXPECT_EQ(engine->playbackState(), PlaybackState::playing);
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_THAT(notices(), IsEmpty());
+
+    Q_EMIT player()->outputAvailable(player());
+    player()->time = 5.0; // heard again
+    QTest::qWait(120);
+    const int looks = player()->lookCalls;
+    QTest::qWait(1200);
+    EXPECT_EQ(player()->lookCalls, looks); // not while it plays
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_THAT(notices(), ElementsAre(lost));
 }
 
 } // namespace
