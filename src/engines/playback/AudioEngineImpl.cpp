@@ -223,6 +223,7 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
 
 void TavrenAudioEngine::releasePlayer()
 {
+    m_retrying = false;
     if (!m_audioPlayer) {
         return;
     }
@@ -261,6 +262,15 @@ void TavrenAudioEngine::progressTick()
         return;
     }
     double position = m_audioPlayer->currentTime();
+    if (m_retrying) {
+        if (position == m_retryFrom) {
+            return; // nothing heard yet: the pause and its notice stand
+        }
+        // Heard: the song plays again, from the second it kept.
+        m_retrying = false;
+        m_waitingForOutput = false;
+        setPlaybackState(PlaybackState::playing);
+    }
     if (!(position > 0)) {
         position = 0;
     }
@@ -276,6 +286,14 @@ void TavrenAudioEngine::progressTick()
 
 void TavrenAudioEngine::pause()
 {
+    if (m_retrying) {
+        // The user's pause ends a try that nothing was heard from yet.
+        m_retrying = false;
+        m_waitingForOutput = false;
+        stopProgressTimer();
+        m_audioPlayer->pause();
+        return;
+    }
     if (m_playbackState != PlaybackState::playing) {
         return;
     }
@@ -292,6 +310,7 @@ void TavrenAudioEngine::resume()
     if (!m_currentTrack) {
         return;
     }
+    m_retrying = false; // the user's Play shows as playing at once
     if (m_playbackState != PlaybackState::playing && m_audioPlayer && !m_audioPlayer->hasOutput()) {
         waitForOutput();
         return;
@@ -319,6 +338,7 @@ void TavrenAudioEngine::resume()
 
 void TavrenAudioEngine::stop()
 {
+    m_retrying = false;
     m_waitingForOutput = false;
     m_lossTold = false;
     if (m_audioPlayer) {
@@ -343,6 +363,7 @@ void TavrenAudioEngine::seek(double seconds)
     const double position = std::clamp(seconds, 0.0, limit);
     if (m_audioPlayer) {
         m_audioPlayer->setCurrentTime(position);
+        m_retryFrom = position; // a seek is not a sign of being heard
     }
     publishCurrentTime(position);
     tellDelegate(
@@ -368,9 +389,18 @@ void TavrenAudioEngine::playerDidFinish(AudioPlayer* player, bool successfully)
 
 void TavrenAudioEngine::playerLostOutput(AudioPlayer* player)
 {
-    if (!m_audioPlayer || player != m_audioPlayer.get()
-        || m_playbackState != PlaybackState::playing) {
-        return; // a replaced player's late report, or nothing was playing
+    if (!m_audioPlayer || player != m_audioPlayer.get()) {
+        return; // a replaced player's late report
+    }
+    if (m_retrying) {
+        // A try that was never heard: still the same loss, still paused.
+        m_retrying = false;
+        stopProgressTimer();
+        waitForOutput();
+        return;
+    }
+    if (m_playbackState != PlaybackState::playing) {
+        return; // nothing was playing
     }
     // The player has paused itself at the position heard.
     progressTick();
@@ -396,10 +426,25 @@ void TavrenAudioEngine::waitForOutput()
 void TavrenAudioEngine::playerFoundOutput(AudioPlayer* player)
 {
     // Waiting also from a stop: Play at a song's end with no output waits too.
-    if (m_waitingForOutput && m_playbackState != PlaybackState::playing && m_audioPlayer
-        && player == m_audioPlayer.get()) {
-        resume(); // on a new output; lost again, it pauses and waits again
+    if (!m_waitingForOutput || m_retrying || m_playbackState == PlaybackState::playing
+        || !m_audioPlayer || player != m_audioPlayer.get() || !m_audioPlayer->hasOutput()
+        || !m_currentTrack) {
+        return;
     }
+    // Tried without a word: the song shows as playing only once it is heard,
+    // so a try the server never opens leaves the pause and its notice as
+    // they were, and the next try follows.
+    if (m_currentTime >= std::max(duration() - resumeRewindMargin, 0.0)) {
+        m_audioPlayer->setCurrentTime(0);
+        publishCurrentTime(0);
+    }
+    m_retryFrom = m_audioPlayer->currentTime();
+    if (!m_audioPlayer->play()) {
+        fail(std::make_exception_ptr(AudioPlaybackError::invalidFormat(m_currentTrack->fileURL)));
+        return;
+    }
+    m_retrying = true;
+    startProgressTimer();
 }
 
 void TavrenAudioEngine::fail(const std::exception_ptr& error)

@@ -16,8 +16,9 @@ namespace kivo {
 // song is to play while there is none, it pauses at the position heard,
 // reports outputLost once, and resumes by itself once the player has an
 // output again: whenever the player says one can be had, and asked for one
-// every second meanwhile. A resume that fails again stays quiet: one notice
-// per loss, until the song has been heard again.
+// every second meanwhile. Such a try shows as playing only once the song is
+// heard; one that fails stays quiet: one notice per loss, until the song has
+// been heard again.
 class TavrenAudioEngine final : public AudioEngine {
     Q_OBJECT
 public:
@@ -121,6 +122,10 @@ private:
     bool m_isReplayGainEnabled = true;
     // Paused by a lost output, not by the user: resumes when outputs change.
     bool m_waitingForOutput = false;
+    // An output is being tried: the player plays, the engine still shows the
+    // pause until the song is heard (the player's time moves from m_retryFrom).
+    bool m_retrying = false;
+    double m_retryFrom = 0;
     // The loss was told, and the song not heard again since.
     bool m_lossTold = false;
     double m_playingFrom = 0; // where the song last started playing
