@@ -24,20 +24,6 @@ qint64 nowMs()
     return qint64(pa_rtclock_now() / PA_USEC_PER_MSEC);
 }
 
-// A stream given up while the server was still making it cannot be
-// disconnected yet: it is kept until the server has made it, and
-// disconnected then, so that no stream outlives its output.
-void endWhenMade(pa_stream* stream, void*)
-{
-    const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY) {
-        pa_stream_disconnect(stream); // ends it: this runs once more
-    } else if (!PA_STREAM_IS_GOOD(state)) {
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_unref(stream);
-    }
-}
-
 } // namespace
 
 PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline, float volume,
@@ -47,6 +33,7 @@ PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline,
     , m_onEnd(std::move(onEnd))
     , m_onLost(std::move(onLost))
     , m_volume(volume)
+    , m_tag(SoundServer::nextStreamTag())
     , m_channels(pipeline.channelCount())
     , m_sampleRate(pipeline.sampleRate())
     , m_gain(volume)
@@ -68,7 +55,11 @@ PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline,
         lose("the sound server cannot take this sample format");
         return;
     }
-    m_stream = pa_stream_new(m_context, "Music", &format, &map);
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(
+        properties, SoundServer::streamTagProperty, QByteArray::number(m_tag).constData());
+    m_stream = pa_stream_new_with_proplist(m_context, "Music", &format, &map, properties);
+    pa_proplist_free(properties);
     if (!m_stream) {
         lose("the sound server refused a stream");
         return;
@@ -125,7 +116,7 @@ PulseAudioOutput::~PulseAudioOutput()
         const pa_stream_state_t state = pa_stream_get_state(m_stream);
         if (state == PA_STREAM_CREATING) {
             // libpulse refuses to disconnect it before the server answers.
-            pa_stream_set_state_callback(m_stream, &endWhenMade, nullptr);
+            m_server.adoptUnmadeStream(m_stream, m_tag);
         } else {
             if (state == PA_STREAM_READY) {
                 pa_stream_disconnect(m_stream);

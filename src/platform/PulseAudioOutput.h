@@ -59,6 +59,7 @@ private:
     pa_context* m_context = nullptr; // held while the stream lives
     pa_stream* m_stream = nullptr;
     pa_time_event* m_timer = nullptr;
+    const quint64 m_tag; // names the stream on the server
     const int m_channels;
     const int m_sampleRate;
     uint32_t m_sinkIndex = uint32_t(-1); // the sink the stream was last seen on

@@ -26,6 +26,9 @@ constexpr qint64 lastRetryWatchedMs = 60000;
 constexpr qint64 lastRetryUnwatchedMs = 10000;
 // A socket that has just appeared may not take connections for a moment.
 constexpr qint64 socketSettleMs = 100;
+// A stream given up unmade is looked for on the server at this pace until it
+// has ended.
+constexpr qint64 sweepIntervalMs = 2000;
 
 // The name PulseAudio's module-always-sink and PipeWire's session manager
 // give the sink they put in while no device is there: nothing is heard from
@@ -133,6 +136,79 @@ bool SoundServer::isStandIn(const char* sinkName) const
         && (std::strcmp(sinkName, standInSinkName) == 0 || m_standIns.count(sinkName) > 0);
 }
 
+quint64 SoundServer::nextStreamTag()
+{
+    static std::atomic<quint64> last = 0;
+    return ++last;
+}
+
+void SoundServer::adoptUnmadeStream(pa_stream* stream, quint64 tag)
+{
+    m_unmadeStreams[stream] = tag;
+    pa_stream_set_state_callback(stream, &SoundServer::onUnmadeStreamState, this);
+    struct timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(sweepIntervalMs) * PA_USEC_PER_MSEC);
+    if (m_sweepTimer) {
+        api()->time_restart(m_sweepTimer, &when);
+    } else {
+        m_sweepTimer = api()->time_new(
+            api(), &when,
+            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+                static_cast<SoundServer*>(self)->sweepUnmadeStreams();
+            },
+            this);
+    }
+}
+
+void SoundServer::onUnmadeStreamState(pa_stream* stream, void* self)
+{
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        pa_stream_disconnect(stream); // ends it: this runs once more
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        static_cast<SoundServer*>(self)->m_unmadeStreams.erase(stream);
+        pa_stream_unref(stream);
+    }
+}
+
+void SoundServer::sweepUnmadeStreams()
+{
+    if (m_unmadeStreams.empty()) {
+        return;
+    }
+    if (m_contextReady && !m_sweepOpen) {
+        m_sweepOpen = true;
+        pa_operation* operation = pa_context_get_sink_input_info_list(
+            m_context,
+            [](pa_context* context, const pa_sink_input_info* info, int eol, void* data) {
+                auto* self = static_cast<SoundServer*>(data);
+                if (eol != 0 || !info) {
+                    self->m_sweepOpen = false;
+                    return;
+                }
+                const char* tag = pa_proplist_gets(info->proplist, streamTagProperty);
+                for (const auto& [stream, unmade] : self->m_unmadeStreams) {
+                    if (tag && QByteArray(tag) == QByteArray::number(unmade)) {
+                        if (pa_operation* kill
+                            = pa_context_kill_sink_input(context, info->index, nullptr, nullptr)) {
+                            pa_operation_unref(kill);
+                        }
+                    }
+                }
+            },
+            this);
+        if (operation) {
+            pa_operation_unref(operation);
+        } else {
+            m_sweepOpen = false;
+        }
+    }
+    struct timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(sweepIntervalMs) * PA_USEC_PER_MSEC);
+    api()->time_restart(m_sweepTimer, &when);
+}
+
 void SoundServer::askForNews()
 {
     Lock lock(*this);
@@ -181,6 +257,7 @@ void SoundServer::dropContext()
     m_context = nullptr;
     m_contextReady = false;
     m_queryOpen = false;
+    m_sweepOpen = false;
     ++m_sinkQuery;
     publishSinks(false, false);
 }

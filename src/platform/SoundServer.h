@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_time_event;
 struct pa_mainloop_api;
+struct pa_stream;
 
 namespace kivo {
 
@@ -67,6 +69,14 @@ public:
     // With the lock held: whether the sink of that name only stands in for
     // missing hardware.
     bool isStandIn(const char* sinkName) const;
+    // Each output's stream carries a tag of its own under this property.
+    static constexpr char streamTagProperty[] = "application.kivo.stream";
+    static quint64 nextStreamTag();
+    // With the lock held: takes over a stream given up while the server was
+    // still making it, which libpulse cannot disconnect yet. It is
+    // disconnected once made; one the server leaves unmade (a session
+    // manager that never links it) is ended on the server by its tag.
+    void adoptUnmadeStream(pa_stream* stream, quint64 tag);
 
 Q_SIGNALS:
     void sinkAvailabilityChanged(bool available);
@@ -89,6 +99,9 @@ private:
     void scheduleWatch(qint64 delayMs);
     void retryLater();
     void watch();
+    void sweepUnmadeStreams();
+
+    static void onUnmadeStreamState(pa_stream* stream, void* self);
 
     static void onContextState(pa_context* context, void* self);
     static void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
@@ -107,6 +120,9 @@ private:
     qint64 m_connectingSinceMs = -1;
     qint64 m_retryDelayMs = 0; // the pace of attempts while no server answers
     std::set<int> m_refusalsTold; // each reason for a refusal is logged once
+    std::map<pa_stream*, quint64> m_unmadeStreams; // given up, not yet ended
+    pa_time_event* m_sweepTimer = nullptr;
+    bool m_sweepOpen = false; // a sweep's question is waiting for its answer
     std::atomic<bool> m_stopping = false;
 
     // The main thread's copies.
