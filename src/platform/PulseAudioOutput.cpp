@@ -272,8 +272,11 @@ void PulseAudioOutput::checkSink()
     }
     m_sinkIndex = pa_stream_get_device_index(m_stream);
     // The server moves a stream whose sink went to a stand-in sink when it
-    // has one: nothing would be heard there.
-    if (m_server.isStandIn(pa_stream_get_device_name(m_stream))) {
+    // has one: nothing would be heard there. PipeWire may also leave it
+    // linked to no sink at all (its session manager restarted).
+    if (m_sinkIndex == PA_INVALID_INDEX) {
+        lose("the sound server linked the stream to no sink");
+    } else if (m_server.isStandIn(pa_stream_get_device_name(m_stream))) {
         lose("the sound server moved the stream to a stand-in sink");
     }
 }
