@@ -13,9 +13,7 @@ constexpr int progressIntervalMs = 50;
 // one can be had: a stream the server ended, or lost while its sink was
 // replaced, says nothing when it could be played again.
 constexpr int lookForOutputIntervalMs = 1000;
-// Heard this far past where it started again, a song has its output back: a
-// later loss is a new one, with a notice of its own.
-constexpr double heardAgainSeconds = 0.5;
+
 constexpr double resumeRewindMargin = 0.05; // seconds before the end that count as the end
 
 } // namespace
@@ -106,7 +104,9 @@ void TavrenAudioEngine::setPlaybackState(PlaybackState state)
     }
     m_playbackState = state;
     if (state == PlaybackState::playing) {
-        m_playingFrom = m_currentTime;
+        // Shown as playing, the song no longer shows its loss: a later loss
+        // is told again.
+        m_lossTold = false;
     }
     Q_EMIT playbackStateChanged(state);
     tellDelegate(
@@ -275,10 +275,6 @@ void TavrenAudioEngine::progressTick()
         position = 0;
     }
     position = std::min(position, duration());
-    if (m_lossTold && m_playbackState == PlaybackState::playing
-        && position >= m_playingFrom + heardAgainSeconds) {
-        m_lossTold = false;
-    }
     publishCurrentTime(position);
     tellDelegate(
         [&](AudioEngineDelegate& d) { d.audioEngineDidUpdateCurrentTime(*this, position); });

@@ -17,8 +17,8 @@ namespace kivo {
 // reports outputLost once, and resumes by itself once the player has an
 // output again: whenever the player says one can be had, and asked for one
 // every second meanwhile. Such a try shows as playing only once the song is
-// heard; one that fails stays quiet: one notice per loss, until the song has
-// been heard again.
+// heard; one that fails stays quiet: one notice per loss, until the song
+// shows as playing again.
 class TavrenAudioEngine final : public AudioEngine {
     Q_OBJECT
 public:
@@ -126,9 +126,8 @@ private:
     // pause until the song is heard (the player's time moves from m_retryFrom).
     bool m_retrying = false;
     double m_retryFrom = 0;
-    // The loss was told, and the song not heard again since.
+    // The loss was told, and the song not shown as playing since.
     bool m_lossTold = false;
-    double m_playingFrom = 0; // where the song last started playing
 
     // The running fade.
     float m_fadeStart = 0;
