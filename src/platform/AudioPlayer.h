@@ -40,8 +40,11 @@ private:
 // - outputLost() is emitted, later, from the main event loop, when the sound
 //   output failed while playing (its sound server or its sink went away): the
 //   player has then paused itself at the position heard. outputAvailable() is
-//   emitted whenever the sound server has a sink again. A loss while paused
-//   only drops the output; any play() opens a new one.
+//   emitted, later, whenever the sound server says it has a sink: a new
+//   connection, a change of its sinks, or an answer to lookForOutput(). A
+//   loss while paused only drops the output; any play() opens a new one.
+// - lookForOutput() asks, without waiting, whether an output can be had now;
+//   outputAvailable() follows if it can.
 // - hasOutput() tells whether a play() now would be heard (or played by the
 //   silent output): false while the sound server or every sink is away.
 // - Destroying a player stops its output and joins its threads.
@@ -60,6 +63,7 @@ public:
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
     virtual bool hasOutput() const { return true; }
+    virtual void lookForOutput() { }
 
     virtual double currentTime() const = 0;
     virtual void setCurrentTime(double seconds) = 0;

@@ -45,6 +45,11 @@ FfmpegAudioPlayer::FfmpegAudioPlayer(
     if (m_outputChoice == Output::followServer) {
         connect(&SoundServer::instance(), &SoundServer::sinkAvailabilityChanged, this,
             &FfmpegAudioPlayer::serverSinksChanged);
+        connect(&SoundServer::instance(), &SoundServer::answered, this, [this] {
+            if (SoundServer::instance().hasSink()) {
+                Q_EMIT outputAvailable(this);
+            }
+        });
     }
 }
 
@@ -63,6 +68,13 @@ bool FfmpegAudioPlayer::usesServer() const
 bool FfmpegAudioPlayer::hasOutput() const
 {
     return !usesServer() || SoundServer::instance().hasSink();
+}
+
+void FfmpegAudioPlayer::lookForOutput()
+{
+    if (m_outputChoice == Output::followServer) {
+        SoundServer::instance().askForNews();
+    }
 }
 
 bool FfmpegAudioPlayer::ensurePipeline()
@@ -240,7 +252,7 @@ void FfmpegAudioPlayer::serverSinksChanged(bool available)
             play();
         }
     }
-    Q_EMIT outputAvailable(this);
+    // The answer that follows says outputAvailable().
 }
 
 } // namespace kivo

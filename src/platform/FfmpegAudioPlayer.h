@@ -40,6 +40,7 @@ public:
     void stop() override;
     bool isPlaying() const override { return m_playing; }
     bool hasOutput() const override;
+    void lookForOutput() override;
 
     double currentTime() const override;
     void setCurrentTime(double seconds) override;

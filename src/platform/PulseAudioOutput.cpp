@@ -33,6 +33,7 @@ PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline,
     , m_onEnd(std::move(onEnd))
     , m_onLost(std::move(onLost))
     , m_volume(volume)
+    , m_tag(SoundServer::nextStreamTag())
     , m_channels(pipeline.channelCount())
     , m_sampleRate(pipeline.sampleRate())
     , m_gain(volume)
@@ -54,7 +55,11 @@ PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline,
         lose("the sound server cannot take this sample format");
         return;
     }
-    m_stream = pa_stream_new(m_context, "Music", &format, &map);
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(
+        properties, SoundServer::streamTagProperty, QByteArray::number(m_tag).constData());
+    m_stream = pa_stream_new_with_proplist(m_context, "Music", &format, &map, properties);
+    pa_proplist_free(properties);
     if (!m_stream) {
         lose("the sound server refused a stream");
         return;
@@ -69,6 +74,9 @@ PulseAudioOutput::PulseAudioOutput(SoundServer& server, AudioPipeline& pipeline,
     pa_stream_set_underflow_callback(
         m_stream,
         [](pa_stream*, void* self) { ++static_cast<PulseAudioOutput*>(self)->m_underflows; }, this);
+    pa_stream_set_moved_callback(
+        m_stream, [](pa_stream*, void* self) { static_cast<PulseAudioOutput*>(self)->checkSink(); },
+        this);
     pa_buffer_attr buffer;
     buffer.maxlength = uint32_t(-1);
     buffer.tlength = uint32_t(pa_usec_to_bytes(targetLatency, &format));
@@ -104,10 +112,17 @@ PulseAudioOutput::~PulseAudioOutput()
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
         pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
-            pa_stream_disconnect(m_stream);
+        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        if (state == PA_STREAM_CREATING) {
+            // libpulse refuses to disconnect it before the server answers.
+            m_server.adoptUnmadeStream(m_stream, m_tag);
+        } else {
+            if (state == PA_STREAM_READY) {
+                pa_stream_disconnect(m_stream);
+            }
+            pa_stream_unref(m_stream);
         }
-        pa_stream_unref(m_stream);
     }
     if (m_context) {
         pa_context_unref(m_context);
@@ -157,6 +172,10 @@ void PulseAudioOutput::streamStateChanged()
     switch (pa_stream_get_state(m_stream)) {
     case PA_STREAM_READY:
         m_startedAtMs = -1;
+        checkSink();
+        if (m_lost) {
+            break;
+        }
         if (m_running) {
             if (pa_operation* operation = pa_stream_cork(m_stream, 0, nullptr, nullptr)) {
                 pa_operation_unref(operation);
@@ -218,6 +237,13 @@ void PulseAudioOutput::tick()
         lose("the sound server did not open the stream in time");
         return;
     }
+    if (pa_stream_get_state(m_stream) == PA_STREAM_READY
+        && pa_stream_get_device_index(m_stream) != m_sinkIndex) {
+        checkSink(); // a move the server did not announce
+        if (m_lost) {
+            return;
+        }
+    }
     fill();
     qint64 heardFrames = 0;
     pa_usec_t played = 0;
@@ -236,6 +262,22 @@ void PulseAudioOutput::scheduleTick()
 {
     if (m_timer && m_running && !m_lost) {
         pa_context_rttime_restart(m_context, m_timer, pa_rtclock_now() + tickInterval);
+    }
+}
+
+void PulseAudioOutput::checkSink()
+{
+    if (m_lost || pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+        return;
+    }
+    m_sinkIndex = pa_stream_get_device_index(m_stream);
+    // The server moves a stream whose sink went to a stand-in sink when it
+    // has one: nothing would be heard there. PipeWire may also leave it
+    // linked to no sink at all (its session manager restarted).
+    if (m_sinkIndex == PA_INVALID_INDEX) {
+        lose("the sound server linked the stream to no sink");
+    } else if (m_server.isStandIn(pa_stream_get_device_name(m_stream))) {
+        lose("the sound server moved the stream to a stand-in sink");
     }
 }
 

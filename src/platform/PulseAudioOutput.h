@@ -3,6 +3,7 @@
 #include "platform/AudioOutput.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 struct pa_stream;
@@ -17,8 +18,10 @@ class SoundServer;
 // An output that plays as one stream of its own on the sound server's
 // default sink, fed and timed on the server connection's loop thread. The
 // stream names no sink, so the server's own routing moves it when a sink
-// goes; when it cannot be moved (no sink is left) or the server goes, the
-// output is lost: it falls silent, reports it once and stays still.
+// goes; when it cannot be moved (no sink is left), when it is moved to a sink
+// that only stands in for missing hardware, when the server ends it or when
+// the server goes, the output is lost: it falls silent, reports it once and
+// stays still.
 //
 // The position heard comes from the stream's own timing information.
 class PulseAudioOutput final : public AudioOutput {
@@ -42,6 +45,8 @@ private:
     void fill();
     void tick();
     void scheduleTick();
+    // Takes the stream as lost when it plays into a stand-in sink.
+    void checkSink();
     void lose(const char* reason);
 
     SoundServer& m_server;
@@ -54,8 +59,10 @@ private:
     pa_context* m_context = nullptr; // held while the stream lives
     pa_stream* m_stream = nullptr;
     pa_time_event* m_timer = nullptr;
+    const quint64 m_tag; // names the stream on the server
     const int m_channels;
     const int m_sampleRate;
+    uint32_t m_sinkIndex = uint32_t(-1); // the sink the stream was last seen on
     bool m_running = false;
     bool m_lost = false;
     qint64 m_startedAtMs = -1; // while the stream is still being made

@@ -1,8 +1,11 @@
 #include "platform/SoundServer.h"
 
 #include "model/Logging.h"
+#include "platform/ServerSocketWatch.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cstring>
 #include <pulse/pulseaudio.h>
 #include <string>
 
@@ -12,17 +15,38 @@ namespace kivo {
 
 namespace {
 
-// How often the loop looks after the connection: a server that went away is
-// asked for again at this pace, so one that comes back is heard within it.
-constexpr pa_usec_t watchInterval = 500 * PA_USEC_PER_MSEC;
 // A connection attempt that has not finished by then is started afresh: the
-// server may have hung, or libpulse may wait for a bus signal that never comes.
+// server may have hung.
 constexpr qint64 connectLimitMs = 3000;
+// While no server answers, attempts slow down from the first to the last
+// pace: a server whose socket is watched is seen at once anyway, one that
+// cannot be watched (a network address) within the shorter limit.
+constexpr qint64 firstRetryMs = 250;
+constexpr qint64 lastRetryWatchedMs = 60000;
+constexpr qint64 lastRetryUnwatchedMs = 10000;
+// A socket that has just appeared may not take connections for a moment.
+constexpr qint64 socketSettleMs = 100;
+// A stream given up unmade is looked for on the server at this pace until it
+// has ended.
+constexpr qint64 sweepIntervalMs = 2000;
+
+// The name PulseAudio's module-always-sink and PipeWire's session manager
+// give the sink they put in while no device is there: nothing is heard from
+// it. Its description ("Dummy Output") is translated and its properties are
+// those of any null sink, so the name is what tells it.
+constexpr char standInSinkName[] = "auto_null";
 
 // libpulse's own monotonic clock, in milliseconds.
 qint64 monotonicMs()
 {
     return qint64(pa_rtclock_now() / PA_USEC_PER_MSEC);
+}
+
+// Errors that only say no server is there (yet): nothing worth a log line.
+bool meansNoServer(int error)
+{
+    return error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_NOENTITY || error == PA_ERR_TIMEOUT
+        || error == PA_ERR_CONNECTIONTERMINATED || error == PA_ERR_IO;
 }
 
 } // namespace
@@ -52,8 +76,13 @@ SoundServer::SoundServer()
     pa_threaded_mainloop_set_name(m_loop, "SoundServer");
     {
         Lock lock(*this);
+        m_socketWatch = std::make_unique<ServerSocketWatch>(api(), [this] {
+            if (!m_contextReady) {
+                m_retryDelayMs = firstRetryMs;
+                scheduleWatch(socketSettleMs);
+            }
+        });
         connectContext();
-        watch();
     }
     if (pa_threaded_mainloop_start(m_loop) < 0) {
         qCWarning(logging::audio) << "The sound server's loop could not start";
@@ -61,6 +90,8 @@ SoundServer::SoundServer()
         m_loop = nullptr;
     }
 }
+
+SoundServer::~SoundServer() = default;
 
 void SoundServer::stopLoop()
 {
@@ -99,6 +130,93 @@ pa_mainloop_api* SoundServer::api() const
     return m_loop ? pa_threaded_mainloop_get_api(m_loop) : nullptr;
 }
 
+bool SoundServer::isStandIn(const char* sinkName) const
+{
+    return sinkName
+        && (std::strcmp(sinkName, standInSinkName) == 0 || m_standIns.count(sinkName) > 0);
+}
+
+quint64 SoundServer::nextStreamTag()
+{
+    static std::atomic<quint64> last = 0;
+    return ++last;
+}
+
+void SoundServer::adoptUnmadeStream(pa_stream* stream, quint64 tag)
+{
+    m_unmadeStreams[stream] = tag;
+    pa_stream_set_state_callback(stream, &SoundServer::onUnmadeStreamState, this);
+    struct timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(sweepIntervalMs) * PA_USEC_PER_MSEC);
+    if (m_sweepTimer) {
+        api()->time_restart(m_sweepTimer, &when);
+    } else {
+        m_sweepTimer = api()->time_new(
+            api(), &when,
+            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+                static_cast<SoundServer*>(self)->sweepUnmadeStreams();
+            },
+            this);
+    }
+}
+
+void SoundServer::onUnmadeStreamState(pa_stream* stream, void* self)
+{
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        pa_stream_disconnect(stream); // ends it: this runs once more
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        static_cast<SoundServer*>(self)->m_unmadeStreams.erase(stream);
+        pa_stream_unref(stream);
+    }
+}
+
+void SoundServer::sweepUnmadeStreams()
+{
+    if (m_unmadeStreams.empty()) {
+        return;
+    }
+    if (m_contextReady && !m_sweepOpen) {
+        m_sweepOpen = true;
+        pa_operation* operation = pa_context_get_sink_input_info_list(
+            m_context,
+            [](pa_context* context, const pa_sink_input_info* info, int eol, void* data) {
+                auto* self = static_cast<SoundServer*>(data);
+                if (eol != 0 || !info) {
+                    self->m_sweepOpen = false;
+                    return;
+                }
+                const char* tag = pa_proplist_gets(info->proplist, streamTagProperty);
+                for (const auto& [stream, unmade] : self->m_unmadeStreams) {
+                    if (tag && QByteArray(tag) == QByteArray::number(unmade)) {
+                        if (pa_operation* kill
+                            = pa_context_kill_sink_input(context, info->index, nullptr, nullptr)) {
+                            pa_operation_unref(kill);
+                        }
+                    }
+                }
+            },
+            this);
+        if (operation) {
+            pa_operation_unref(operation);
+        } else {
+            m_sweepOpen = false;
+        }
+    }
+    struct timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(sweepIntervalMs) * PA_USEC_PER_MSEC);
+    api()->time_restart(m_sweepTimer, &when);
+}
+
+void SoundServer::askForNews()
+{
+    Lock lock(*this);
+    if (m_contextReady && !m_queryOpen) {
+        querySinks();
+    }
+}
+
 void SoundServer::connectContext()
 {
     pa_proplist* properties = pa_proplist_new();
@@ -109,17 +227,21 @@ void SoundServer::connectContext()
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
     m_context = pa_context_new_with_proplist(api(), name.c_str(), properties);
     pa_proplist_free(properties);
+    m_contextReady = false;
+    m_connectingSinceMs = monotonicMs();
+    // A context that ends before it is ready is looked after at the retry
+    // pace; one that never ends is started afresh at the limit.
+    scheduleWatch(connectLimitMs);
     if (!m_context) {
         return;
     }
-    m_contextReady = false;
-    m_connectingSinceMs = monotonicMs();
     pa_context_set_state_callback(m_context, &SoundServer::onContextState, this);
-    // Waits for a server that is not there yet rather than failing; never
-    // starts one of its own.
-    const auto flags = pa_context_flags_t(PA_CONTEXT_NOFAIL | PA_CONTEXT_NOAUTOSPAWN);
-    if (pa_context_connect(m_context, nullptr, flags, nullptr) < 0) {
+    // Fails at once when no server is there, rather than waiting for a bus
+    // signal that a server may never send; never starts a server of its own.
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        reportRefusal(pa_context_errno(m_context));
         dropContext();
+        retryLater();
     }
 }
 
@@ -134,31 +256,36 @@ void SoundServer::dropContext()
     pa_context_unref(m_context);
     m_context = nullptr;
     m_contextReady = false;
+    m_queryOpen = false;
+    m_sweepOpen = false;
     ++m_sinkQuery;
-    publishSinks(false);
+    publishSinks(false, false);
 }
 
-void SoundServer::watch()
+void SoundServer::scheduleWatch(qint64 delayMs)
 {
-    if (!m_context) {
-        connectContext();
-    } else {
-        const pa_context_state_t state = pa_context_get_state(m_context);
-        const bool gone = !PA_CONTEXT_IS_GOOD(state);
-        const bool stuck = state != PA_CONTEXT_READY && m_connectingSinceMs >= 0
-            && monotonicMs() - m_connectingSinceMs > connectLimitMs;
-        if (gone || stuck) {
-            dropContext();
-            connectContext();
-        }
-    }
     struct timeval when;
-    pa_timeval_add(pa_gettimeofday(&when), watchInterval);
+    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(delayMs) * PA_USEC_PER_MSEC);
     if (m_timer) {
         api()->time_restart(m_timer, &when);
     } else {
         m_timer = api()->time_new(api(), &when, &SoundServer::onTimer, this);
     }
+}
+
+void SoundServer::watch()
+{
+    const bool good = m_context && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context));
+    if (good && m_contextReady) {
+        return; // its state callback tells when it ends
+    }
+    const qint64 connectingMs = monotonicMs() - m_connectingSinceMs;
+    if (good && connectingMs < connectLimitMs) {
+        scheduleWatch(connectLimitMs - connectingMs); // still within its time
+        return;
+    }
+    dropContext();
+    connectContext();
 }
 
 void SoundServer::onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
@@ -177,6 +304,8 @@ void SoundServer::contextStateChanged()
     if (state == PA_CONTEXT_READY) {
         m_contextReady = true;
         m_connectingSinceMs = -1;
+        m_retryDelayMs = firstRetryMs;
+        api()->time_restart(m_timer, nullptr); // nothing to look after while it lasts
         pa_context_set_subscribe_callback(
             m_context,
             [](pa_context*, pa_subscription_event_type_t event, uint32_t, void* self) {
@@ -194,15 +323,40 @@ void SoundServer::contextStateChanged()
         }
         querySinks();
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
-        if (m_contextReady) { // a refused attempt while the server is away says nothing new
+        const int error = pa_context_errno(m_context);
+        if (m_contextReady) {
             qCInfo(logging::audio).noquote()
-                << "Sound server connection ended:" << pa_strerror(pa_context_errno(m_context));
+                << "Sound server connection ended:" << pa_strerror(error);
+            m_retryDelayMs = firstRetryMs;
+        } else {
+            reportRefusal(error);
         }
         m_contextReady = false;
+        m_queryOpen = false;
         ++m_sinkQuery;
-        publishSinks(false);
-        // The watch connects again within its interval.
+        publishSinks(false, false);
+        retryLater();
     }
+}
+
+void SoundServer::retryLater()
+{
+    // Attempts slow down while no server answers; a socket that appears
+    // brings the next one forward.
+    const qint64 delay = std::max(m_retryDelayMs, firstRetryMs);
+    const qint64 last = m_socketWatch && m_socketWatch->coversEveryServer() ? lastRetryWatchedMs
+                                                                            : lastRetryUnwatchedMs;
+    m_retryDelayMs = std::min(delay * 2, last);
+    scheduleWatch(delay);
+}
+
+void SoundServer::reportRefusal(int error)
+{
+    if (meansNoServer(error) || !m_refusalsTold.insert(error).second) {
+        return;
+    }
+    reportFailure(logging::audio,
+        u"The sound server refused the connection: "_s + QString::fromUtf8(pa_strerror(error)));
 }
 
 void SoundServer::querySinks()
@@ -213,6 +367,8 @@ void SoundServer::querySinks()
     // Answers come in the order asked, so one count serves: an older query's
     // entries are passed over by their number.
     m_countedSinks = 0;
+    m_queryOpen = true;
+    m_standIns.clear();
     const quint64 number = ++m_sinkQuery;
     pa_operation* operation = pa_context_get_sink_info_list(
         m_context,
@@ -221,35 +377,45 @@ void SoundServer::querySinks()
             if (!self || quint64(reinterpret_cast<quintptr>(data)) != self->m_sinkQuery) {
                 return;
             }
-            if (eol == 0) {
-                self->m_countedSinks += info ? 1 : 0;
-            } else if (eol > 0) {
-                self->publishSinks(self->m_countedSinks > 0);
+            if (eol == 0 && info) {
+                if (self->isStandIn(info->name)) {
+                    self->m_standIns.insert(info->name);
+                } else {
+                    ++self->m_countedSinks;
+                }
+            } else if (eol != 0) {
+                self->m_queryOpen = false;
+                self->publishSinks(self->m_countedSinks > 0, eol > 0);
             }
         },
         reinterpret_cast<void*>(quintptr(number)));
     if (operation) {
         pa_operation_unref(operation);
+    } else {
+        m_queryOpen = false;
     }
 }
 
-void SoundServer::publishSinks(bool available)
+void SoundServer::publishSinks(bool available, bool answer)
 {
     if (m_stopping) {
         return;
     }
     QMetaObject::invokeMethod(
         this,
-        [this, available] {
+        [this, available, answer] {
             if (available) {
                 m_everHadSink = true;
             }
-            if (available == m_hasSink) {
-                return;
+            if (available != m_hasSink) {
+                m_hasSink = available;
+                qCInfo(logging::audio)
+                    << (available ? "A sound output is there" : "No sound output");
+                Q_EMIT sinkAvailabilityChanged(available);
             }
-            m_hasSink = available;
-            qCInfo(logging::audio) << (available ? "A sound output is there" : "No sound output");
-            Q_EMIT sinkAvailabilityChanged(available);
+            if (answer) {
+                Q_EMIT answered();
+            }
         },
         Qt::QueuedConnection);
 }

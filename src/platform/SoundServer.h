@@ -2,13 +2,20 @@
 
 #include <QObject>
 #include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
 
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_time_event;
 struct pa_mainloop_api;
+struct pa_stream;
 
 namespace kivo {
+
+class ServerSocketWatch;
 
 // The program's one connection to the sound server (PulseAudio, or PipeWire
 // through pipewire-pulse), kept on libpulse's own loop thread. It waits for a
@@ -18,10 +25,18 @@ namespace kivo {
 //
 // - Nothing here waits for the server: every request is asynchronous, and
 //   what it learns reaches the main thread as a queued call.
+// - A sink that only stands in for missing hardware (the "auto_null" sink
+//   that PulseAudio's module-always-sink and PipeWire's session manager put
+//   in when no device is left) is not counted: nothing is heard from it.
 // - hasSink() and sinkAvailabilityChanged() are the main thread's view: the
-//   server answers and has at least one sink.
-// - hasEverHadSink() is true from the first sink seen in this process on:
-//   before that, players play through the silent clock-driven output.
+//   server answers and has at least one real sink.
+// - hasEverHadSink() is true from the first real sink seen in this process
+//   on: before that, players play through the silent clock-driven output.
+// - answered() follows every answer about the sinks: a new connection, a
+//   sink or server event, or askForNews().
+// - While no server answers, the loop makes no new connection on a timer
+//   alone: it watches for the server's socket to appear, and otherwise asks
+//   again at a slowing pace.
 class SoundServer : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +45,10 @@ public:
 
     bool hasSink() const { return m_hasSink; }
     bool hasEverHadSink() const { return m_everHadSink; }
+
+    // Asks the server again for its sinks, unless an earlier question is
+    // still unanswered; answered() follows if it answers. Returns at once.
+    void askForNews();
 
     // For outputs: libpulse is called only with the loop locked. The lock is
     // held by the loop thread only while it runs a callback, never while it
@@ -47,13 +66,25 @@ public:
     // With the lock held: the connected context, or null while there is none.
     pa_context* readyContext() const;
     pa_mainloop_api* api() const;
+    // With the lock held: whether the sink of that name only stands in for
+    // missing hardware.
+    bool isStandIn(const char* sinkName) const;
+    // Each output's stream carries a tag of its own under this property.
+    static constexpr char streamTagProperty[] = "application.kivo.stream";
+    static quint64 nextStreamTag();
+    // With the lock held: takes over a stream given up while the server was
+    // still making it, which libpulse cannot disconnect yet. It is
+    // disconnected once made; one the server leaves unmade (a session
+    // manager that never links it) is ended on the server by its tag.
+    void adoptUnmadeStream(pa_stream* stream, quint64 tag);
 
 Q_SIGNALS:
     void sinkAvailabilityChanged(bool available);
+    void answered();
 
 private:
     SoundServer();
-    ~SoundServer() override = default;
+    ~SoundServer() override;
     void stopLoop();
 
     // All below run on the loop thread, with the lock held.
@@ -61,8 +92,16 @@ private:
     void dropContext();
     void contextStateChanged();
     void querySinks();
-    void publishSinks(bool available);
+    void publishSinks(bool available, bool answer);
+    void reportRefusal(int error);
+    // Looks after the connection in `delayMs`: connects when there is none,
+    // starts afresh one that is stuck.
+    void scheduleWatch(qint64 delayMs);
+    void retryLater();
     void watch();
+    void sweepUnmadeStreams();
+
+    static void onUnmadeStreamState(pa_stream* stream, void* self);
 
     static void onContextState(pa_context* context, void* self);
     static void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
@@ -72,10 +111,18 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_time_event* m_timer = nullptr;
+    std::unique_ptr<ServerSocketWatch> m_socketWatch;
     bool m_contextReady = false;
     quint64 m_sinkQuery = 0; // only the newest query's answer counts
+    bool m_queryOpen = false; // a query is waiting for its answer
     int m_countedSinks = 0;
+    std::set<std::string> m_standIns; // as of the newest answer
     qint64 m_connectingSinceMs = -1;
+    qint64 m_retryDelayMs = 0; // the pace of attempts while no server answers
+    std::set<int> m_refusalsTold; // each reason for a refusal is logged once
+    std::map<pa_stream*, quint64> m_unmadeStreams; // given up, not yet ended
+    pa_time_event* m_sweepTimer = nullptr;
+    bool m_sweepOpen = false; // a sweep's question is waiting for its answer
     std::atomic<bool> m_stopping = false;
 
     // The main thread's copies.

@@ -9,6 +9,11 @@ namespace kivo {
 namespace {
 
 constexpr int progressIntervalMs = 50;
+// While paused for want of an output, the player is asked this often whether
+// one can be had: a stream the server ended, or lost while its sink was
+// replaced, says nothing when it could be played again.
+constexpr int lookForOutputIntervalMs = 1000;
+
 constexpr double resumeRewindMargin = 0.05; // seconds before the end that count as the end
 
 } // namespace
@@ -20,6 +25,14 @@ TavrenAudioEngine::TavrenAudioEngine(
 {
     m_progressTimer.setInterval(progressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { progressTick(); });
+    m_lookForOutputTimer.setInterval(lookForOutputIntervalMs);
+    connect(&m_lookForOutputTimer, &QTimer::timeout, this, [this] {
+        if (!m_waitingForOutput || m_playbackState == PlaybackState::playing || !m_audioPlayer) {
+            m_lookForOutputTimer.stop();
+            return;
+        }
+        m_audioPlayer->lookForOutput();
+    });
     m_fadeTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_fadeTimer, &QTimer::timeout, this, [this] { fadeStep(); });
 }
@@ -28,6 +41,7 @@ TavrenAudioEngine::~TavrenAudioEngine()
 {
     m_progressTimer.stop();
     m_fadeTimer.stop();
+    m_lookForOutputTimer.stop();
     if (m_audioPlayer) {
         m_audioPlayer->disconnect(this);
         m_audioPlayer->stop();
@@ -89,6 +103,11 @@ void TavrenAudioEngine::setPlaybackState(PlaybackState state)
         return;
     }
     m_playbackState = state;
+    if (state == PlaybackState::playing) {
+        // Shown as playing, the song no longer shows its loss: a later loss
+        // is told again.
+        m_lossTold = false;
+    }
     Q_EMIT playbackStateChanged(state);
     tellDelegate(
         [&](AudioEngineDelegate& d) { d.audioEngineDidChangePlaybackState(*this, state); });
@@ -167,7 +186,6 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
         }
         if (started) {
             // The new player runs before the old one stops.
-            const bool lossTold = m_waitingForOutput;
             m_waitingForOutput = false;
             releasePlayer();
             stopProgressTimer();
@@ -183,7 +201,7 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
                 setPlaybackState(PlaybackState::playing);
             } else if (autoplay) {
                 setPlaybackState(PlaybackState::paused);
-                waitForOutput(lossTold);
+                waitForOutput();
             } else {
                 setPlaybackState(PlaybackState::paused);
             }
@@ -205,6 +223,7 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
 
 void TavrenAudioEngine::releasePlayer()
 {
+    m_retrying = false;
     if (!m_audioPlayer) {
         return;
     }
@@ -243,6 +262,15 @@ void TavrenAudioEngine::progressTick()
         return;
     }
     double position = m_audioPlayer->currentTime();
+    if (m_retrying) {
+        if (position == m_retryFrom) {
+            return; // nothing heard yet: the pause and its notice stand
+        }
+        // Heard: the song plays again, from the second it kept.
+        m_retrying = false;
+        m_waitingForOutput = false;
+        setPlaybackState(PlaybackState::playing);
+    }
     if (!(position > 0)) {
         position = 0;
     }
@@ -254,6 +282,14 @@ void TavrenAudioEngine::progressTick()
 
 void TavrenAudioEngine::pause()
 {
+    if (m_retrying) {
+        // The user's pause ends a try that nothing was heard from yet.
+        m_retrying = false;
+        m_waitingForOutput = false;
+        stopProgressTimer();
+        m_audioPlayer->pause();
+        return;
+    }
     if (m_playbackState != PlaybackState::playing) {
         return;
     }
@@ -270,8 +306,9 @@ void TavrenAudioEngine::resume()
     if (!m_currentTrack) {
         return;
     }
+    m_retrying = false; // the user's Play shows as playing at once
     if (m_playbackState != PlaybackState::playing && m_audioPlayer && !m_audioPlayer->hasOutput()) {
-        waitForOutput(m_waitingForOutput);
+        waitForOutput();
         return;
     }
     m_waitingForOutput = false;
@@ -297,7 +334,9 @@ void TavrenAudioEngine::resume()
 
 void TavrenAudioEngine::stop()
 {
+    m_retrying = false;
     m_waitingForOutput = false;
+    m_lossTold = false;
     if (m_audioPlayer) {
         m_audioPlayer->stop();
         m_audioPlayer->setCurrentTime(0);
@@ -320,6 +359,7 @@ void TavrenAudioEngine::seek(double seconds)
     const double position = std::clamp(seconds, 0.0, limit);
     if (m_audioPlayer) {
         m_audioPlayer->setCurrentTime(position);
+        m_retryFrom = position; // a seek is not a sign of being heard
     }
     publishCurrentTime(position);
     tellDelegate(
@@ -345,23 +385,36 @@ void TavrenAudioEngine::playerDidFinish(AudioPlayer* player, bool successfully)
 
 void TavrenAudioEngine::playerLostOutput(AudioPlayer* player)
 {
-    if (!m_audioPlayer || player != m_audioPlayer.get()
-        || m_playbackState != PlaybackState::playing) {
-        return; // a replaced player's late report, or nothing was playing
+    if (!m_audioPlayer || player != m_audioPlayer.get()) {
+        return; // a replaced player's late report
+    }
+    if (m_retrying) {
+        // A try that was never heard: still the same loss, still paused.
+        m_retrying = false;
+        stopProgressTimer();
+        waitForOutput();
+        return;
+    }
+    if (m_playbackState != PlaybackState::playing) {
+        return; // nothing was playing
     }
     // The player has paused itself at the position heard.
     progressTick();
     stopProgressTimer();
     setPlaybackState(PlaybackState::paused);
-    waitForOutput(m_waitingForOutput);
+    waitForOutput();
 }
 
-void TavrenAudioEngine::waitForOutput(bool alreadyTold)
+void TavrenAudioEngine::waitForOutput()
 {
     m_waitingForOutput = true;
-    if (alreadyTold) {
-        return; // one notice for as long as the output stays away
+    if (!m_lookForOutputTimer.isActive()) {
+        m_lookForOutputTimer.start();
     }
+    if (m_lossTold) {
+        return; // one notice until the song is heard again
+    }
+    m_lossTold = true;
     const auto error = std::make_exception_ptr(AudioPlaybackError::outputLost());
     tellDelegate([&](AudioEngineDelegate& d) { d.audioEngineDidFail(*this, error); });
 }
@@ -369,10 +422,25 @@ void TavrenAudioEngine::waitForOutput(bool alreadyTold)
 void TavrenAudioEngine::playerFoundOutput(AudioPlayer* player)
 {
     // Waiting also from a stop: Play at a song's end with no output waits too.
-    if (m_waitingForOutput && m_playbackState != PlaybackState::playing && m_audioPlayer
-        && player == m_audioPlayer.get()) {
-        resume(); // on a new output; lost again, it pauses and waits again
+    if (!m_waitingForOutput || m_retrying || m_playbackState == PlaybackState::playing
+        || !m_audioPlayer || player != m_audioPlayer.get() || !m_audioPlayer->hasOutput()
+        || !m_currentTrack) {
+        return;
     }
+    // Tried without a word: the song shows as playing only once it is heard,
+    // so a try the server never opens leaves the pause and its notice as
+    // they were, and the next try follows.
+    if (m_currentTime >= std::max(duration() - resumeRewindMargin, 0.0)) {
+        m_audioPlayer->setCurrentTime(0);
+        publishCurrentTime(0);
+    }
+    m_retryFrom = m_audioPlayer->currentTime();
+    if (!m_audioPlayer->play()) {
+        fail(std::make_exception_ptr(AudioPlaybackError::invalidFormat(m_currentTrack->fileURL)));
+        return;
+    }
+    m_retrying = true;
+    startProgressTimer();
 }
 
 void TavrenAudioEngine::fail(const std::exception_ptr& error)

@@ -15,7 +15,10 @@ namespace kivo {
 // three stored settings. When the sound output is lost while playing, or a
 // song is to play while there is none, it pauses at the position heard,
 // reports outputLost once, and resumes by itself once the player has an
-// output again (the sound server or a sink came back).
+// output again: whenever the player says one can be had, and asked for one
+// every second meanwhile. Such a try shows as playing only once the song is
+// heard; one that fails stays quiet: one notice per loss, until the song
+// shows as playing again.
 class TavrenAudioEngine final : public AudioEngine {
     Q_OBJECT
 public:
@@ -86,7 +89,7 @@ private:
     void playerFoundOutput(AudioPlayer* player);
     // Paused for want of an output: resumes when one comes. Tells the
     // delegate of the loss unless it was told already.
-    void waitForOutput(bool alreadyTold);
+    void waitForOutput();
     void releasePlayer();
     void fadeStep();
 
@@ -112,12 +115,19 @@ private:
     std::shared_ptr<SecurityScopedResource> m_activeSecurityAccess;
     QTimer m_progressTimer;
     QTimer m_fadeTimer;
+    QTimer m_lookForOutputTimer;
     float m_outputVolume = 1.0f;
     bool m_isGaplessEnabled = true;
     double m_crossfadeDuration = 0;
     bool m_isReplayGainEnabled = true;
     // Paused by a lost output, not by the user: resumes when outputs change.
     bool m_waitingForOutput = false;
+    // An output is being tried: the player plays, the engine still shows the
+    // pause until the song is heard (the player's time moves from m_retryFrom).
+    bool m_retrying = false;
+    double m_retryFrom = 0;
+    // The loss was told, and the song not shown as playing since.
+    bool m_lossTold = false;
 
     // The running fade.
     float m_fadeStart = 0;

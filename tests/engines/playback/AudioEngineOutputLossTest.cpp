@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 using namespace Qt::Literals::StringLiterals;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace kivo {
@@ -30,7 +31,48 @@ TEST_F(AudioEngineTest, ThePublishedPositionStandsStillFromALostOutputUntilItIsB
     EXPECT_THAT(delegate.take(), IsEmpty());
 
     Q_EMIT player()->outputAvailable(player());
-    KIVO_WAIT_EQ(engine->currentTime(), 6.0);
+    player()->time = 6.1; // heard on the new output
+    KIVO_WAIT_EQ(engine->currentTime(), 6.1);
+}
+
+// After a loss the player is asked every second for an output, and each
+// output it finds is tried without a word: the song shows as playing only
+// once it is heard, so a try the server never opens leaves the pause and its
+// one notice as they were. A loss after the song was heard again is a new one.
+TEST_F(AudioEngineTest, ALostOutputIsLookedForEverySecondAndTriedQuietlyUntilHeard)
+{
+    const QString lost
+        = u"fail:The sound output was lost. Playback is paused until it comes back."_s;
+    engine->play(track(u"A"_s));
+    player()->time = 4.2;
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_THAT(delegate.take().filter(u"fail:"_s), ElementsAre(lost));
+    EXPECT_EQ(player()->lookCalls, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player()->lookCalls >= 2; }, 5000));
+
+    Q_EMIT player()->outputAvailable(player());
+    EXPECT_EQ(player()->playCalls, 2);
+    Q_EMIT player()->outputAvailable(player()); // one try at a time
+    EXPECT_EQ(player()->playCalls, 2);
+    player()->loseOutputLater();
+    QTest::qWait(120);
+    EXPECT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_THAT(delegate.take(), IsEmpty());
+
+    Q_EMIT player()->outputAvailable(player());
+    EXPECT_EQ(player()->playCalls, 3);
+    player()->time = 4.3;
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::playing);
+    EXPECT_THAT(delegate.take(), ElementsAre(u"state:playing"_s, u"time:4.30"_s));
+    player()->time = 5.0; // heard again
+    QTest::qWait(120);
+    const int looks = player()->lookCalls;
+    QTest::qWait(1200);
+    EXPECT_EQ(player()->lookCalls, looks); // not while it plays
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_THAT(delegate.take().filter(u"fail:"_s), ElementsAre(lost));
 }
 
 } // namespace

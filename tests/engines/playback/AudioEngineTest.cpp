@@ -1,4 +1,5 @@
 #include "AudioEngineTestSupport.h"
+#include "support/WaitFor.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -312,17 +313,21 @@ TEST_F(AudioEngineTest, ALostOutputPausesWithItsMessageAndResumesWhenAnOutputIsB
             u"fail:The sound output was lost. Playback is paused until it comes back."_s));
     EXPECT_EQ(engine->currentTime(), 4.2);
 
+    // Tried at once, shown as playing once heard.
     Q_EMIT player()->outputAvailable(player());
-    EXPECT_THAT(delegate.take(), ElementsAre(u"state:playing"_s));
     EXPECT_TRUE(player()->playing);
     EXPECT_EQ(player()->playCalls, 2);
+    EXPECT_EQ(engine->playbackState(), PlaybackState::paused);
+    player()->time = 4.25;
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::playing);
+    EXPECT_THAT(delegate.take(), ElementsAre(u"state:playing"_s, u"time:4.25"_s));
 
     // Paused by the user, or lost while paused: an output coming back leaves it.
     engine->pause();
     player()->loseOutputLater();
     QTest::qWait(20);
     Q_EMIT player()->outputAvailable(player());
-    EXPECT_THAT(delegate.take(), ElementsAre(u"time:4.20"_s, u"state:paused"_s));
+    EXPECT_THAT(delegate.take(), ElementsAre(u"time:4.25"_s, u"state:paused"_s));
     EXPECT_EQ(player()->playCalls, 2);
 }
 
@@ -349,8 +354,9 @@ TEST_F(AudioEngineTest, WithNoOutputPlayWaitsPausedWithOneNoticeAndStartsWhenOne
 
     player()->outputThere = true;
     Q_EMIT player()->outputAvailable(player());
-    EXPECT_EQ(engine->playbackState(), PlaybackState::playing);
     EXPECT_EQ(player()->playCalls, 1);
+    player()->time = 0.1;
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::playing);
 
     // Play at the song's end, while there is none, waits as well.
     player()->finishLater(true);
@@ -360,8 +366,9 @@ TEST_F(AudioEngineTest, WithNoOutputPlayWaitsPausedWithOneNoticeAndStartsWhenOne
     EXPECT_EQ(player()->playCalls, 1);
     player()->outputThere = true;
     Q_EMIT player()->outputAvailable(player());
-    EXPECT_EQ(engine->playbackState(), PlaybackState::playing);
     EXPECT_EQ(player()->playCalls, 2);
+    player()->time = 0.1;
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::playing);
 }
 
 TEST_F(AudioEngineTest, TheDelegateMayStartTheNextTrackFromTheEndNotice)

@@ -46,6 +46,7 @@ public:
     }
     bool isPlaying() const override { return playing; }
     bool hasOutput() const override { return outputThere; }
+    void lookForOutput() override { ++lookCalls; }
 
     double currentTime() const override { return time; }
     void setCurrentTime(double seconds) override
@@ -87,6 +88,7 @@ public:
     int playCalls = 0;
     int pauseCalls = 0;
     int stopCalls = 0;
+    int lookCalls = 0;
     std::vector<double> timesSet;
     std::vector<float> volumes;
 

@@ -3,6 +3,7 @@
 #include "AudioEngineTestSupport.h"
 #include "SoundServerSupport.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
 #include <QCoreApplication>
@@ -97,6 +98,7 @@ public:
                 if (state == PlaybackState::playing) {
                     lastStartedAt = engine->currentTime();
                 }
+                states.push_back({ state, engine->currentTime() });
             });
     }
 
@@ -162,6 +164,36 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // For a loss the song may come back from before a look at its state:
+    // waits for a pause and a start after it in the states it went through,
+    // with the seconds they kept, from the `from`th on, and for the monitor
+    // to hear it.
+    ::testing::AssertionResult waitForLossAndSound(size_t from)
+    {
+        std::optional<size_t> paused;
+        const bool back = QTest::qWaitFor(
+            [&] {
+                for (size_t i = from; i < states.size(); ++i) {
+                    if (!paused && states[i].first == PlaybackState::paused) {
+                        paused = i;
+                    } else if (paused && states[i].first == PlaybackState::playing) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            20000);
+        if (!paused) {
+            return ::testing::AssertionFailure() << "never paused";
+        }
+        lostAt = states[*paused].second;
+        if (!back) {
+            return ::testing::AssertionFailure()
+                << "not resumed: " << test::stateText(engine->playbackState()).toStdString();
+        }
+        return waitForSound();
+    }
+
     QStringList notices() const { return delegate.events.filter(u"fail:"_s); }
     static QStringList oneLossNotice()
     {
@@ -174,6 +206,7 @@ public:
     test::RecordingDelegate delegate;
     std::unique_ptr<TavrenAudioEngine> engine;
     std::optional<double> lastStartedAt;
+    std::vector<std::pair<PlaybackState, double>> states;
     double lostAt = -1;
 
 private:
@@ -290,6 +323,83 @@ TEST_F(SoundServerReturnTest, AServerThatStartsAfterTheProgramTakesTheSongWhereI
     EXPECT_LT(scenario.engine->currentTime(), movedAt + 10) << "the song skipped ahead";
     EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::playing);
     EXPECT_TRUE(scenario.notices().isEmpty());
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
+    scenario.engine->stop();
+}
+
+// Losses with the sink there the whole time, or back at once: the song plays
+// on from the second heard with no key pressed, after one notice.
+TEST_F(SoundServerReturnTest, ASongPlaysOnByItselfWhenTheOnlySinkIsReplacedOrTheServerEndsIt)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start(u"first"_s));
+    ASSERT_TRUE(scenario.playSong());
+
+    size_t before = scenario.states.size();
+    ASSERT_TRUE(scenario.server.replaceSinks(u"second"_s));
+    ASSERT_TRUE(scenario.waitForLossAndSound(before)) << "after the sink was replaced";
+    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
+    EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
+
+    QTest::qWait(1500);
+    before = scenario.states.size();
+    ASSERT_TRUE(scenario.server.killStreams()) << scenario.server.streams().toStdString();
+    ASSERT_TRUE(scenario.waitForLossAndSound(before)) << "after the server ended the stream";
+    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
+    EXPECT_EQ(scenario.notices().size(), 2) << scenario.notices().join(u'\n').toStdString();
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
+    scenario.engine->stop();
+}
+
+// A server that does not answer for 5 s while the next song starts: the new
+// stream is given up once, the song starts when the server answers again,
+// and the stream given up while it was being made does not stay behind.
+TEST_F(SoundServerReturnTest, ANextSongStartedWhileTheServerIsStoppedPlaysWhenItAnswers)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(scenario.playSong());
+
+    scenario.server.freeze();
+    QTest::qWait(500);
+    scenario.engine->play(scenario.song(u"Next"_s));
+    QTest::qWait(4500);
+    ASSERT_TRUE(scenario.waitForLoss());
+    scenario.server.thaw();
+    ASSERT_TRUE(scenario.waitForSound());
+    EXPECT_EQ(scenario.engine->currentTrack()->title, u"Next"_s);
+    EXPECT_EQ(*scenario.lastStartedAt, 0);
+    EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
+    KIVO_WAIT_EQ(scenario.server.streamCount(), 1);
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
+    scenario.engine->stop();
+}
+
+// On a desktop's usual server the last sink going leaves a stand-in sink that
+// nothing is heard from: the song pauses at the second heard and stays there
+// while the sink is away, and plays on by itself when it is back.
+TEST_F(SoundServerReturnTest, AStreamMovedToAStandInSinkPausesUntilARealSinkIsBack)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(scenario.server.loadModule(u"module-always-sink"_s));
+    ASSERT_TRUE(scenario.playSong());
+
+    ASSERT_TRUE(scenario.server.unloadSinks());
+    ASSERT_TRUE(scenario.waitForLoss());
+    EXPECT_GT(scenario.lostAt, 1.5);
+    QTest::qWait(10000);
+    EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::paused);
+    EXPECT_EQ(scenario.engine->currentTime(), scenario.lostAt);
+    EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
+
+    ASSERT_TRUE(scenario.server.loadSink(u"back"_s));
+    ASSERT_TRUE(scenario.waitForSound());
+    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
+    EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
     EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
     scenario.engine->stop();
 }

@@ -7,7 +7,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <atomic>
+#include <csignal>
 #include <optional>
+#include <pulse/pulseaudio.h>
+#include <thread>
+#include <vector>
 
 namespace kivo::test {
 
@@ -90,6 +95,51 @@ public:
             .has_value();
     }
 
+    bool loadModule(const QString& module, const QStringList& arguments = {})
+    {
+        return pactl(QStringList { QStringLiteral("load-module"), module } + arguments).has_value();
+    }
+    // The only sink unloaded and another loaded at once, as a headset or an
+    // HDMI output does when it changes profile.
+    bool replaceSinks(const QString& name)
+    {
+        return runToEnd(QStringLiteral("sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("pactl unload-module module-null-sink && pactl load-module "
+                               "module-null-sink sink_name=")
+                    + name },
+            clientEnvironment())
+            .has_value();
+    }
+    // Ends every stream playing into the server, as a mixer or a policy
+    // module does (pactl cannot), on a thread of its own while the event loop
+    // goes on.
+    bool killStreams()
+    {
+        std::vector<uint32_t> indices;
+        for (const QString& line : streams().split(u'\n', Qt::SkipEmptyParts)) {
+            indices.push_back(line.section(u'\t', 0, 0).toUInt());
+        }
+        std::atomic<int> result = -1;
+        std::thread worker([&, server = address().toStdString()] {
+            result = killSinkInputs(server, indices) ? 1 : 0;
+        });
+        (void)QTest::qWaitFor([&] { return result >= 0; }, 10000);
+        worker.join();
+        return !indices.empty() && result == 1;
+    }
+    // Stops the server answering, as a busy or stopped server does, and lets
+    // it go on. Nothing may ask it anything meanwhile.
+    void freeze() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void thaw() { ::kill(pid_t(m_process.processId()), SIGCONT); }
+    // How many streams play into the server.
+    int streamCount() const
+    {
+        const QString listed = streams();
+        return listed == QStringLiteral("?") ? -1
+                                             : int(listed.split(u'\n', Qt::SkipEmptyParts).size());
+    }
+
     // Ends the server at once, as a crash does, by its own process id.
     void kill()
     {
@@ -118,6 +168,36 @@ public:
     }
 
 private:
+    static bool killSinkInputs(const std::string& server, const std::vector<uint32_t>& indices)
+    {
+        pa_mainloop* loop = pa_mainloop_new();
+        pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "kivo-test");
+        bool ok = pa_context_connect(context, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+        while (ok && pa_context_get_state(context) != PA_CONTEXT_READY) {
+            ok = PA_CONTEXT_IS_GOOD(pa_context_get_state(context))
+                && pa_mainloop_iterate(loop, 1, nullptr) >= 0;
+        }
+        for (const uint32_t index : indices) {
+            pa_operation* operation = ok ? pa_context_kill_sink_input(
+                                          context, index,
+                                          [](pa_context*, int success, void* done) {
+                                              *static_cast<bool*>(done) = success != 0;
+                                          },
+                                          &ok)
+                                         : nullptr;
+            while (operation && pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+                pa_mainloop_iterate(loop, 1, nullptr);
+            }
+            if (operation) {
+                pa_operation_unref(operation);
+            }
+        }
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        pa_mainloop_free(loop);
+        return ok;
+    }
+
     std::optional<QString> pactl(const QStringList& arguments) const
     {
         return runToEnd(QStringLiteral("pactl"), arguments, clientEnvironment());
