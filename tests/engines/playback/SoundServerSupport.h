@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,7 +9,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace kivo::test {
 
@@ -18,6 +23,7 @@ inline std::optional<QString> runToEnd(
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    endWithThisProcess(process);
     process.start(program, arguments);
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000)) {
         process.kill();
@@ -72,6 +78,7 @@ public:
         if (sink) {
             arguments << QStringLiteral("--load=module-null-sink sink_name=") + *sink;
         }
+        endWithThisProcess(m_process);
         m_process.start(QStringLiteral("pulseaudio"), arguments);
         return QTest::qWaitFor([&] { return m_process.state() == QProcess::Running; }, 10000)
             && QTest::qWaitFor(
@@ -134,6 +141,7 @@ public:
     bool start(const OwnSoundServer& server)
     {
         m_process.setProcessEnvironment(server.clientEnvironment());
+        endWithThisProcess(m_process);
         m_process.start(QStringLiteral("parec"),
             { QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
                 QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
@@ -168,25 +176,67 @@ constexpr qint64 stallLimitMs = 1000;
 constexpr qint64 stallLimitMs = 200;
 #endif
 
-// Measures how late a 10 ms timer on the main thread ever ran: how long the
-// main thread stood still.
+// How long the main thread ever stood still of its own doing. A 10 ms timer on
+// it measures how late it ran; the time the kernel kept the thread waiting for
+// a processor meanwhile (its run delay, from /proc/thread-self/schedstat) is
+// taken off, so a busy machine does not count while a wait on the server, a
+// lock or a sleep does. Where the kernel does not say, all lateness counts.
 class StallWatch {
 public:
+    StallWatch() = default;
+    StallWatch(const StallWatch&) = delete;
+    StallWatch& operator=(const StallWatch&) = delete;
+    ~StallWatch()
+    {
+        if (m_schedstat >= 0) {
+            ::close(m_schedstat);
+        }
+    }
+
+    // On the main thread.
     void start()
     {
+        m_schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout,
-            [this] { m_longestMs = std::max(m_longestMs, m_clock.restart() - 10); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 late = m_clock.restart() - 10;
+            const qint64 delayNs = runDelayNs();
+            const qint64 waitedMs = (delayNs - m_lastDelayNs) / 1000000;
+            m_lastDelayNs = delayNs;
+            m_longestLateMs = std::max(m_longestLateMs, late);
+            m_longestMs = std::max(m_longestMs, late - waitedMs);
+        });
+        m_lastDelayNs = runDelayNs();
         m_clock.start();
         m_timer.start();
     }
+    // The longest stall of the main thread's own.
     qint64 longestMs() const { return m_longestMs; }
+    // The longest lateness, a busy machine's included: for messages.
+    qint64 longestLateMs() const { return m_longestLateMs; }
 
 private:
+    // The main thread's time spent runnable without a processor, in ns.
+    qint64 runDelayNs() const
+    {
+        char text[128];
+        const ssize_t size = m_schedstat >= 0 ? ::pread(m_schedstat, text, sizeof text - 1, 0) : -1;
+        if (size <= 0) {
+            return 0;
+        }
+        text[size] = 0;
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        return std::sscanf(text, "%llu %llu", &running, &waiting) == 2 ? qint64(waiting) : 0;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
+    int m_schedstat = -1;
+    qint64 m_lastDelayNs = 0;
     qint64 m_longestMs = 0;
+    qint64 m_longestLateMs = 0;
 };
 
 } // namespace kivo::test
