@@ -9,9 +9,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <iostream>
 #include <optional>
+#include <stop_token>
+#include <thread>
 #include <unistd.h>
 
 namespace kivo::test {
@@ -176,11 +181,15 @@ constexpr qint64 stallLimitMs = 1000;
 constexpr qint64 stallLimitMs = 200;
 #endif
 
-// How long the main thread ever stood still of its own doing. A 10 ms timer on
-// it measures how late it ran; the time the kernel kept the thread waiting for
-// a processor meanwhile (its run delay, from /proc/thread-self/schedstat) is
-// taken off, so a busy machine does not count while a wait on the server, a
-// lock or a sleep does. Where the kernel does not say, all lateness counts.
+// How long the main thread ever stood still of its own doing, told from a
+// busy machine. A 10 ms timer on it measures how late it ran; from that is
+// taken what the machine alone explains: the time the kernel kept the main
+// thread waiting for a processor (its run delay, from
+// /proc/thread-self/schedstat), or, where that is less, how late a reference
+// thread's own 10 ms wake-ups ran meanwhile, which stands for the program's
+// other threads that the main thread waits on by design (an output's thread
+// starting or ending). A wait on the server, a lock it holds or a sleep
+// counts in full.
 class StallWatch {
 public:
     StallWatch() = default;
@@ -188,6 +197,12 @@ public:
     StallWatch& operator=(const StallWatch&) = delete;
     ~StallWatch()
     {
+        m_reference.request_stop();
+        if (m_reference.joinable()) {
+            m_reference.join();
+        }
+        std::cout << "The main thread stood still up to " << m_longestMs
+                  << " ms of its own; its timer ran up to " << m_longestLateMs << " ms late\n";
         if (m_schedstat >= 0) {
             ::close(m_schedstat);
         }
@@ -197,6 +212,7 @@ public:
     void start()
     {
         m_schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        m_reference = std::jthread([this](std::stop_token stop) { runReference(stop); });
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -204,8 +220,9 @@ public:
             const qint64 delayNs = runDelayNs();
             const qint64 waitedMs = (delayNs - m_lastDelayNs) / 1000000;
             m_lastDelayNs = delayNs;
+            const qint64 busyMs = std::max(waitedMs, m_referenceLateMs.exchange(0));
             m_longestLateMs = std::max(m_longestLateMs, late);
-            m_longestMs = std::max(m_longestMs, late - waitedMs);
+            m_longestMs = std::max(m_longestMs, late - busyMs);
         });
         m_lastDelayNs = runDelayNs();
         m_clock.start();
@@ -231,8 +248,27 @@ private:
         return std::sscanf(text, "%llu %llu", &running, &waiting) == 2 ? qint64(waiting) : 0;
     }
 
+    // Wakes every 10 ms and keeps the latest wake-up's lateness since the
+    // main thread last took it.
+    void runReference(const std::stop_token& stop)
+    {
+        using namespace std::chrono;
+        auto next = steady_clock::now();
+        while (!stop.stop_requested()) {
+            next += milliseconds(10);
+            std::this_thread::sleep_until(next);
+            const auto now = steady_clock::now();
+            const qint64 late = duration_cast<milliseconds>(now - next).count();
+            qint64 kept = m_referenceLateMs.load();
+            while (late > kept && !m_referenceLateMs.compare_exchange_weak(kept, late)) { }
+            next = std::max(next, now - milliseconds(10));
+        }
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
+    std::jthread m_reference;
+    std::atomic<qint64> m_referenceLateMs = 0;
     int m_schedstat = -1;
     qint64 m_lastDelayNs = 0;
     qint64 m_longestMs = 0;
