@@ -32,6 +32,7 @@ pulse_pid=""
 keepalive_pid=""
 cleanup() {
     local rc=$? pid left
+    [ "$BASHPID" = "$$" ] || return 0 # a subshell's end is not the script's
     trap - EXIT INT TERM
     for pid in $keepalive_pid $pulse_pid; do
         kill "$pid" 2>/dev/null || true
