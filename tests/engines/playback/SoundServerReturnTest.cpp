@@ -301,8 +301,8 @@ Track songThatTellsWhereItIs(const QString& folder)
 TEST_F(SoundServerReturnTest, AServerThatStartsAfterTheProgramTakesTheSongWhereItIs)
 {
     KIVO_IN_OWN_SERVER(folder);
+    const Track song = songThatTellsWhereItIs(folder); // before the stall watch starts
     Scenario scenario(folder);
-    const Track song = songThatTellsWhereItIs(folder);
     scenario.startProgram();
     scenario.engine->play(song);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.engine->currentTime() > 3.0; }, 10000))

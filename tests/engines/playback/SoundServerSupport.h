@@ -185,11 +185,11 @@ constexpr qint64 stallLimitMs = 200;
 // busy machine. A 10 ms timer on it measures how late it ran; from that is
 // taken what the machine alone explains: the time the kernel kept the main
 // thread waiting for a processor (its run delay, from
-// /proc/thread-self/schedstat), or, where that is less, how late a reference
-// thread's own 10 ms wake-ups ran meanwhile, which stands for the program's
-// other threads that the main thread waits on by design (an output's thread
-// starting or ending). A wait on the server, a lock it holds or a sleep
-// counts in full.
+// /proc/thread-self/schedstat), or, where that is more, how late a reference
+// thread's own 10 ms wake-ups ran meanwhile in all, which stands for the
+// program's other threads that the main thread waits on by design (an
+// output's thread starting or ending, a decoder's joining). A wait on the
+// server, a lock it holds or a sleep counts in full.
 class StallWatch {
 public:
     StallWatch() = default;
@@ -248,8 +248,8 @@ private:
         return std::sscanf(text, "%llu %llu", &running, &waiting) == 2 ? qint64(waiting) : 0;
     }
 
-    // Wakes every 10 ms and keeps the latest wake-up's lateness since the
-    // main thread last took it.
+    // Wakes every 10 ms and adds up how late its wake-ups ran since the main
+    // thread last took the sum.
     void runReference(const std::stop_token& stop)
     {
         using namespace std::chrono;
@@ -259,8 +259,7 @@ private:
             std::this_thread::sleep_until(next);
             const auto now = steady_clock::now();
             const qint64 late = duration_cast<milliseconds>(now - next).count();
-            qint64 kept = m_referenceLateMs.load();
-            while (late > kept && !m_referenceLateMs.compare_exchange_weak(kept, late)) { }
+            m_referenceLateMs += late;
             next = std::max(next, now - milliseconds(10));
         }
     }
