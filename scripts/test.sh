@@ -18,7 +18,10 @@ export XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # die_after_fork=0: the sink test records the output with a child process.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/tsan.supp"
+# ignore_noninstrumented_modules=1: Qt and libpulse are not built for the tool,
+# and a report begun inside them (Qt's posted-event list, grown under its own
+# invisible lock) can crash the tool's runtime before the suppressions apply.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$PWD/tests/tsan.supp"
 
 # Every program the tests start carries this run's mark in its environment,
 # so that one still running at the end (a sound server, a bus, a display, the
@@ -40,7 +43,11 @@ cleanup() {
     done
     # Nothing started from here on carries the mark, the search included.
     export -n KIVO_TEST_RUN
-    left=$(grep -lsxzF "KIVO_TEST_RUN=$scratch" /proc/[0-9]*/environ | cut -d/ -f3 || true)
+    # A process already ending (a zombie) is not left running.
+    left=$(grep -lsxzF "KIVO_TEST_RUN=$scratch" /proc/[0-9]*/environ | cut -d/ -f3 \
+        | while read -r pid; do
+            [[ "$(cat "/proc/$pid/stat" 2>/dev/null)" =~ \)\ [^ZX] ]] && echo "$pid"
+        done || true)
     if [ -n "$left" ]; then
         echo "error: the tests left these programs running; they are ended now:" >&2
         # shellcheck disable=SC2086 # one process id a word
