@@ -325,12 +325,17 @@ TEST_F(SoundServerReturnTest, AServerThatStartsAfterTheProgramTakesTheSongWhereI
 }
 
 // A connection the server takes but never answers (a server hung in its
-// handshake) is given up and made afresh: the song moves to the server that
-// answers on the socket next.
+// handshake) is given up and made afresh: the song plays on by itself once a
+// server answers on the socket.
 TEST_F(SoundServerReturnTest, AConnectionNeverAnsweredIsMadeAfresh)
 {
     KIVO_IN_OWN_SERVER(folder);
     Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(scenario.playSong());
+    scenario.server.kill();
+    ASSERT_TRUE(scenario.waitForLoss());
+
     QLocalServer mute;
     QList<QLocalSocket*> unanswered;
     QObject::connect(&mute, &QLocalServer::newConnection, [&] {
@@ -338,16 +343,14 @@ TEST_F(SoundServerReturnTest, AConnectionNeverAnsweredIsMadeAfresh)
             unanswered << connection; // kept open and silent
         }
     });
+    QLocalServer::removeServer(folder + u"/native"_s); // the killed server's socket
     ASSERT_TRUE(mute.listen(folder + u"/native"_s));
-    scenario.startProgram();
-    scenario.engine->play(scenario.song(u"Song"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !unanswered.isEmpty(); }, 10000))
-        << "the program never connected";
+        << "the program never connected again";
     mute.close(); // the socket's name is free for the real server
     ASSERT_TRUE(scenario.server.start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scenario.server.streams().isEmpty(); }, 15000))
-        << "still waiting on the unanswered connection";
-    EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::playing);
+    ASSERT_TRUE(scenario.waitForSound()) << "still waiting on the unanswered connection";
+    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
     EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
     scenario.engine->stop();
 }
