@@ -1,5 +1,6 @@
 // The program itself, run as a child process on a temporary home.
 #include "app/SingleInstance.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ protected:
         auto program = std::make_unique<QProcess>();
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(channels);
+        test::endWithThisProcess(*program);
         if (underNohup) {
             // nohup starts it with hang-ups ignored, in the same process.
             program->start(u"nohup"_s, { QStringLiteral(KIVO_PROGRAM_PATH) });

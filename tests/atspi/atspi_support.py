@@ -2,8 +2,10 @@
 key presses, the sample library, and the display, window manager and program
 processes."""
 
+import ctypes
 import math
 import os
+import signal
 import struct
 import subprocess
 import time
@@ -313,6 +315,22 @@ def find_application(pid):
     return None
 
 
+def end_with_parent(parent=None):
+    """Makes this process end with the one that started it (or with `parent`,
+    for a program being started), however that one ends: a failed check, a
+    crash or a time limit's kill. Servers and the program started from here
+    are never left running."""
+    ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    if parent is not None and os.getppid() != parent:
+        os._exit(127)  # it ended before the line above
+
+
+def ending_with_us():
+    """A preexec_fn for subprocess.Popen: the child ends with this process."""
+    parent = os.getpid()
+    return lambda: end_with_parent(parent)
+
+
 def start_display():
     """A virtual display on a number the server picks itself, so that displays
     started at the same moment by other runs never collide; or the one
@@ -333,6 +351,7 @@ def start_display():
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
         pass_fds=[write_end],
+        preexec_fn=ending_with_us(),
         stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,
     )
@@ -365,7 +384,8 @@ def stop(process):
 def start_window_manager(name, display):
     """`name` on the display, once it has taken the root window."""
     env = dict(os.environ, DISPLAY=display)
-    manager = subprocess.Popen([name], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    manager = subprocess.Popen([name], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=ending_with_us())
 
     def managing():
         said = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,

@@ -9,7 +9,7 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 missing=()
-for tool in Xvfb xdotool dbus-run-session /usr/libexec/at-spi-bus-launcher \
+for tool in Xvfb xdotool dbus-run-session setpriv /usr/libexec/at-spi-bus-launcher \
     /usr/libexec/at-spi2-registryd; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
@@ -61,8 +61,16 @@ cat >"$runtime/bus.conf" <<EOF
   </policy>
 </busconfig>
 EOF
+# The bus and the checks end with this script however it ends (a time limit's
+# kill included); the checks end their display and program with themselves.
+cat >"$runtime/dbus-daemon" <<'EOF'
+#!/bin/sh
+exec setpriv --pdeathsig KILL dbus-daemon "$@"
+EOF
+chmod +x "$runtime/dbus-daemon"
 run() {
-    XDG_RUNTIME_DIR=$runtime dbus-run-session --config-file="$runtime/bus.conf" -- \
+    XDG_RUNTIME_DIR=$runtime setpriv --pdeathsig KILL dbus-run-session \
+        --config-file="$runtime/bus.conf" --dbus-daemon="$runtime/dbus-daemon" -- \
         /usr/bin/python3 "$here/window_atspi_test.py" "$@" "$program"
 }
 status=0

@@ -24,6 +24,8 @@ from atspi_support import (
     TIMEOUT,
     WRAPPER,
     do_action,
+    end_with_parent,
+    ending_with_us,
     find,
     find_all,
     find_application,
@@ -390,6 +392,7 @@ MANAGED_CHECKS = [
 ]
 
 def main():
+    end_with_parent()  # and with it the display, the window manager and the program
     arguments = sys.argv[1:]
     window_manager = None
     if arguments[:1] == ["--window-manager"]:
@@ -422,7 +425,8 @@ def main():
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
     )
     log = open(os.path.join(scratch, "program.log"), "w")
-    process = subprocess.Popen(WRAPPER.split() + [program], env=env, stdout=log, stderr=subprocess.STDOUT)
+    process = subprocess.Popen(WRAPPER.split() + [program], env=env, stdout=log, stderr=subprocess.STDOUT,
+                               preexec_fn=ending_with_us())
     failed = []
     try:
         def started():

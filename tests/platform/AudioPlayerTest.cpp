@@ -118,9 +118,13 @@ TEST_P(AudioPlayerTest, TimeAdvancesOnlyWhilePlayingAndPauseKeepsThePosition)
     QTest::qWait(250);
     EXPECT_EQ(player->currentTime(), paused);
 
+    QElapsedTimer resumed;
+    resumed.start();
     ASSERT_TRUE(player->play());
     EXPECT_GE(player->currentTime(), paused);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->currentTime() > paused + 0.1; }, 10000));
+    // The clock goes on from the pause, no faster than real time.
+    EXPECT_LE(player->currentTime(), paused + double(resumed.elapsed()) / 1000 + 0.05);
     player->stop();
     const double stopped = player->currentTime();
     EXPECT_GT(stopped, paused);

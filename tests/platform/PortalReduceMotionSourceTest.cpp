@@ -1,5 +1,7 @@
 #include "platform/PortalReduceMotionSource.h"
 
+#include "support/ChildProcess.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -41,6 +43,7 @@ public:
 <allow own="*"/></policy>
 </busconfig>)");
         file.close();
+        test::endWithThisProcess(m_daemon);
         m_daemon.start(u"dbus-daemon"_s,
             { u"--config-file="_s + config, u"--nofork"_s, u"--print-address=1"_s });
         while (m_daemon.waitForReadyRead(10000) && !m_daemon.canReadLine()) { }

@@ -9,12 +9,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <numbers>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,6 +60,8 @@ protected:
         environment.insert(u"PULSE_SERVER"_s, u"unix:"_s + folder.path() + u"/native"_s);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
+        // Its server ends with it, and it with this process.
+        test::endWithThisProcess(child);
         child.start(QCoreApplication::applicationFilePath(),
             { u"--gtest_filter=SoundServerReturnTest."_s + name });
         ASSERT_TRUE(child.waitForStarted(10000));
@@ -304,22 +310,46 @@ TEST_F(SoundServerReturnTest, TheOnlySinkGoingPausesOnceAndPauseSeekPlayAndNextW
     scenario.engine->stop();
 }
 
+// A song that tells by ear where it is: a tone for its first two seconds,
+// silence until the sixth, then the tone again.
+Track songThatTellsWhereItIs(const QString& folder)
+{
+    constexpr int rate = 44100;
+    std::vector<qint16> samples(size_t(20 * rate * 2));
+    for (size_t frame = 0; frame < samples.size() / 2; ++frame) {
+        const double t = double(frame) / rate;
+        const bool loud = t < 2 || t >= 6;
+        const auto value = qint16(loud ? 10000 * std::sin(2 * std::numbers::pi * 440 * t) : 0);
+        samples[2 * frame] = samples[2 * frame + 1] = value;
+    }
+    const QString file = folder + u"/Telling.wav"_s;
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(test::makeWavFromSamples(samples, rate, 2));
+    }
+    return Track::make(QUuid::createUuid(), QUrl::fromLocalFile(file), u"Telling.wav"_s,
+        u"Telling"_s, 20, Date::now());
+}
+
 TEST_F(SoundServerReturnTest, AServerThatStartsAfterTheProgramTakesTheSongWhereItIs)
 {
     KIVO_IN_OWN_SERVER(folder);
+    const Track song = songThatTellsWhereItIs(folder); // before the stall watch starts
     Scenario scenario(folder);
     scenario.startProgram();
-    scenario.engine->play(scenario.song(u"Song"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.engine->currentTime() > 1.0; }, 10000))
+    scenario.engine->play(song);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.engine->currentTime() > 3.0; }, 10000))
         << "the silent output does not move on";
     ASSERT_TRUE(scenario.server.start());
+    test::MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.start(scenario.server));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scenario.server.streams().isEmpty(); }, 10000))
         << "the song never moved to the server";
     const double movedAt = scenario.engine->currentTime();
-    EXPECT_GT(movedAt, 1.0);
-    test::MonitorRecorder recorder;
-    ASSERT_TRUE(recorder.start(scenario.server));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.heardSound(); }, 10000));
+    EXPECT_GT(movedAt, 3.0);
+    // Its quiet middle first: a song started again would be heard at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.heardSound(); }, 15000));
+    EXPECT_GT(scenario.engine->currentTime(), 5.5) << "heard from its start again";
     EXPECT_LT(scenario.engine->currentTime(), movedAt + 10) << "the song skipped ahead";
     EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::playing);
     EXPECT_TRUE(scenario.notices().isEmpty());
@@ -400,6 +430,37 @@ TEST_F(SoundServerReturnTest, AStreamMovedToAStandInSinkPausesUntilARealSinkIsBa
     ASSERT_TRUE(scenario.waitForSound());
     EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
     EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
+    scenario.engine->stop();
+}
+
+// A connection the server takes but never answers (a server hung in its
+// handshake) is given up and made afresh: the song plays on by itself once a
+// server answers on the socket.
+TEST_F(SoundServerReturnTest, AConnectionNeverAnsweredIsMadeAfresh)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(scenario.playSong());
+    scenario.server.kill();
+    ASSERT_TRUE(scenario.waitForLoss());
+
+    QLocalServer mute;
+    QList<QLocalSocket*> unanswered;
+    QObject::connect(&mute, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* connection = mute.nextPendingConnection()) {
+            unanswered << connection; // kept open and silent
+        }
+    });
+    QLocalServer::removeServer(folder + u"/native"_s); // the killed server's socket
+    ASSERT_TRUE(mute.listen(folder + u"/native"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !unanswered.isEmpty(); }, 10000))
+        << "the program never connected again";
+    mute.close(); // the socket's name is free for the real server
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(scenario.waitForSound()) << "still waiting on the unanswered connection";
+    EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
     EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
     scenario.engine->stop();
 }

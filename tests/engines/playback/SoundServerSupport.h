@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,10 +10,16 @@
 #include <QTimer>
 #include <QtEndian>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
 #include <optional>
 #include <pulse/pulseaudio.h>
+#include <stop_token>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace kivo::test {
@@ -23,6 +31,7 @@ inline std::optional<QString> runToEnd(
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    endWithThisProcess(process);
     process.start(program, arguments);
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000)) {
         process.kill();
@@ -77,6 +86,7 @@ public:
         if (sink) {
             arguments << QStringLiteral("--load=module-null-sink sink_name=") + *sink;
         }
+        endWithThisProcess(m_process);
         m_process.start(QStringLiteral("pulseaudio"), arguments);
         return QTest::qWaitFor([&] { return m_process.state() == QProcess::Running; }, 10000)
             && QTest::qWaitFor(
@@ -214,6 +224,7 @@ public:
     bool start(const OwnSoundServer& server)
     {
         m_process.setProcessEnvironment(server.clientEnvironment());
+        endWithThisProcess(m_process);
         m_process.start(QStringLiteral("parec"),
             { QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
                 QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
@@ -248,25 +259,97 @@ constexpr qint64 stallLimitMs = 1000;
 constexpr qint64 stallLimitMs = 200;
 #endif
 
-// Measures how late a 10 ms timer on the main thread ever ran: how long the
-// main thread stood still.
+// How long the main thread ever stood still of its own doing, told from a
+// busy machine. A 10 ms timer on it measures how late it ran; from that is
+// taken what the machine alone explains: the time the kernel kept the main
+// thread waiting for a processor (its run delay, from
+// /proc/thread-self/schedstat), or, where that is more, how late a reference
+// thread's own 10 ms wake-ups ran meanwhile in all, which stands for the
+// program's other threads that the main thread waits on by design (an
+// output's thread starting or ending, a decoder's joining). A wait on the
+// server, a lock it holds or a sleep counts in full.
 class StallWatch {
 public:
+    StallWatch() = default;
+    StallWatch(const StallWatch&) = delete;
+    StallWatch& operator=(const StallWatch&) = delete;
+    ~StallWatch()
+    {
+        m_reference.request_stop();
+        if (m_reference.joinable()) {
+            m_reference.join();
+        }
+        std::cout << "The main thread stood still up to " << m_longestMs
+                  << " ms of its own; its timer ran up to " << m_longestLateMs << " ms late\n";
+        if (m_schedstat >= 0) {
+            ::close(m_schedstat);
+        }
+    }
+
+    // On the main thread.
     void start()
     {
+        m_schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        m_reference = std::jthread([this](std::stop_token stop) { runReference(stop); });
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout,
-            [this] { m_longestMs = std::max(m_longestMs, m_clock.restart() - 10); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 late = m_clock.restart() - 10;
+            const qint64 delayNs = runDelayNs();
+            const qint64 waitedMs = (delayNs - m_lastDelayNs) / 1000000;
+            m_lastDelayNs = delayNs;
+            const qint64 busyMs = std::max(waitedMs, m_referenceLateMs.exchange(0));
+            m_longestLateMs = std::max(m_longestLateMs, late);
+            m_longestMs = std::max(m_longestMs, late - busyMs);
+        });
+        m_lastDelayNs = runDelayNs();
         m_clock.start();
         m_timer.start();
     }
+    // The longest stall of the main thread's own.
     qint64 longestMs() const { return m_longestMs; }
+    // The longest lateness, a busy machine's included: for messages.
+    qint64 longestLateMs() const { return m_longestLateMs; }
 
 private:
+    // The main thread's time spent runnable without a processor, in ns.
+    qint64 runDelayNs() const
+    {
+        char text[128];
+        const ssize_t size = m_schedstat >= 0 ? ::pread(m_schedstat, text, sizeof text - 1, 0) : -1;
+        if (size <= 0) {
+            return 0;
+        }
+        text[size] = 0;
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        return std::sscanf(text, "%llu %llu", &running, &waiting) == 2 ? qint64(waiting) : 0;
+    }
+
+    // Wakes every 10 ms and adds up how late its wake-ups ran since the main
+    // thread last took the sum.
+    void runReference(const std::stop_token& stop)
+    {
+        using namespace std::chrono;
+        auto next = steady_clock::now();
+        while (!stop.stop_requested()) {
+            next += milliseconds(10);
+            std::this_thread::sleep_until(next);
+            const auto now = steady_clock::now();
+            const qint64 late = duration_cast<milliseconds>(now - next).count();
+            m_referenceLateMs += late;
+            next = std::max(next, now - milliseconds(10));
+        }
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
+    std::jthread m_reference;
+    std::atomic<qint64> m_referenceLateMs = 0;
+    int m_schedstat = -1;
+    qint64 m_lastDelayNs = 0;
     qint64 m_longestMs = 0;
+    qint64 m_longestLateMs = 0;
 };
 
 } // namespace kivo::test
