@@ -330,8 +330,10 @@ void runSize(int songs, int importCount, bool session)
     copySavedState(dir.path(), written.path());
     // A name no action has: only the start-up runs.
     measureChild(songs, dir.path(), "start-up", true);
-    for (const char* action : actionNames) {
-        if ((QByteArray(action) == "import files" && importCount == 0) || !wanted(action)) {
+    // Held as QByteArray: GCC's -O3 format check cannot tell that a name
+    // taken from the table as a bare pointer is never null.
+    for (const QByteArray action : actionNames) {
+        if ((action == "import files" && importCount == 0) || !wanted(action.constData())) {
             continue;
         }
         removeSavedState(dir.path());
@@ -346,12 +348,12 @@ void runSize(int songs, int importCount, bool session)
                 std::printf("  %s\n", line.constData());
                 printed = true;
             } else if (failure) {
-                std::printf("  %-22s %s\n", action, line.constData());
+                std::printf("  %-22s %s\n", action.constData(), line.constData());
                 printed = true;
             }
         }
         if (!printed) {
-            std::printf("  %-22s printed nothing\n", action);
+            std::printf("  %-22s printed nothing\n", action.constData());
         }
         std::fflush(stdout);
     }

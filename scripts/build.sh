@@ -16,5 +16,6 @@ case "$variant" in
         ;;
     *) echo "unknown build variant: $variant" >&2; exit 2 ;;
 esac
-cmake -S . -B "build/$variant" -G Ninja "${flags[@]}" >/dev/null
+# Our own builds treat warnings as errors; a plain build from source does not.
+cmake -S . -B "build/$variant" -G Ninja -DKIVO_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "build/$variant" -j "$jobs" "${targets[@]}"

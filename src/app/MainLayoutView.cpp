@@ -553,7 +553,19 @@ void MainLayoutView::placeOverlays()
             QRect(QPoint((across - size.width()) / 2, eon::bannerTopMargin), size));
     }
     m_outline->setGeometry(rect());
-    m_outline->raise();
+    // What rose above the outline (a panel that floats over the window) goes
+    // just under it instead: raising the window-sized outline would repaint
+    // the whole window whenever a panel opens.
+    QList<QWidget*> above;
+    const QObjectList& stack = children();
+    for (qsizetype i = stack.indexOf(m_outline) + 1; i < stack.size(); ++i) {
+        if (auto* widget = qobject_cast<QWidget*>(stack[i]); widget && !widget->isWindow()) {
+            above.push_back(widget);
+        }
+    }
+    for (QWidget* widget : std::as_const(above)) {
+        widget->stackUnder(m_outline);
+    }
 }
 
 void MainLayoutView::paintEvent(QPaintEvent*)

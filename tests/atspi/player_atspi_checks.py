@@ -157,8 +157,15 @@ def check_queue_counts_songs_and_moves_by_keys(app):
     type_keys(app, "Home", "Down", "Down")
     wait_for("the second song to come to be the focused row",
              lambda: states(queue_items(queue)[2]).contains(pyatspi.STATE_FOCUSED), 10)
+    # The row object a screen reader read: after the move it either names
+    # the same song still or is no longer the list's row there.
+    read = queue_items(queue)[2]
+    read_name = read.name
     type_keys(app, "alt+Up")
     wait_for(f"Alt+Up to move {first[1]} before {first[0]}", lambda: upcoming() == first[::-1], 10)
+    now = queue_items(queue)[2]
+    if now == read and now.name != read_name:
+        raise CheckFailed(f"the row read as {read_name!r} is the same object, now {now.name!r}")
     type_keys(app, "alt+Down")
     wait_for(f"Alt+Down to move {first[1]} back", lambda: upcoming() == first, 10)
     type_keys(app, "Escape")

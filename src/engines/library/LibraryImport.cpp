@@ -3,6 +3,7 @@
 #include "engines/library/LibraryEngineImpl.h"
 #include "model/AudioImportSupport.h"
 #include "model/ErrorText.h"
+#include "model/PassBudget.h"
 #include "model/RunOnWorker.h"
 #include "model/TextRules.h"
 #include "platform/FreedMemory.h"
@@ -156,6 +157,14 @@ struct ImportBatch {
 QCoro::Task<> runLane(std::shared_ptr<ImportBatch> batch, TrackImportProcessor processor)
 {
     while (batch->next < batch->urls.size()) {
+        // Many lanes' files may end in one pass: the next files wait for
+        // the next pass once this one has run its slice.
+        if (PassBudget::spent()) {
+            co_await PassBudget::nextPass();
+            if (batch->next >= batch->urls.size()) {
+                break;
+            }
+        }
         const QUrl url = batch->urls.at(batch->next++);
         QCoro::Task<TrackImportResult> importing
             = processor.importTrack(url, batch->fallbackTitle.value_or(url.fileName()));
@@ -221,6 +230,10 @@ QCoro::Task<> LibraryImport::importFiles(QList<QUrl> fileURLs)
     ImportClaim claim(m_engine.m_importing);
     QList<QUrl> candidates;
     for (const LocatedFile& file : prepared.unique) {
+        // A drop of 20,000 files: a slice of them per pass of the event loop.
+        if (PassBudget::spent()) {
+            co_await PassBudget::nextPass();
+        }
         if (!m_engine.m_tracks.containsLocation(file.key) && claim.claim(file.key)) {
             candidates.push_back(file.url);
         }
@@ -258,6 +271,9 @@ QCoro::Task<> LibraryImport::addFolders(QList<QUrl> folderURLs)
     QList<LocatedFile> needBookmarks;
     QList<QUrl> newFiles;
     for (const LocatedFile& file : found) {
+        if (PassBudget::spent()) {
+            co_await PassBudget::nextPass();
+        }
         if (const Track* known = m_engine.m_tracks.firstAtLocation(file.key)) {
             if (!known->securityScopedBookmark) {
                 needBookmarks.push_back(file);
@@ -299,6 +315,9 @@ QCoro::Task<> LibraryImport::refreshBookmarksOf(QList<LocatedFile> files)
     QList<Target> targets;
     QSet<QString> seen;
     for (const LocatedFile& file : files) {
+        if (PassBudget::spent()) {
+            co_await PassBudget::nextPass();
+        }
         if (seen.contains(file.key)) {
             continue;
         }

@@ -28,6 +28,18 @@ QAccessibleInterface* EonAccessibleChildren::get(
     return made;
 }
 
+void EonAccessibleChildren::forget(quint64 key)
+{
+    const auto found = m_ids.constFind(key);
+    if (found == m_ids.cend()) {
+        return;
+    }
+    if (QAccessible::accessibleInterface(*found)) {
+        QAccessible::deleteAccessibleInterface(*found);
+    }
+    m_ids.erase(found);
+}
+
 qint64 EonAccessibleChildren::keyOf(const QAccessibleInterface* child) const
 {
     const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child));

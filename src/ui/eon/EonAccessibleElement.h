@@ -20,6 +20,8 @@ public:
     ~EonAccessibleChildren();
 
     QAccessibleInterface* get(quint64 key, const std::function<QAccessibleInterface*()>& make);
+    // Deletes the child made under `key`, if any: the next request makes a new one.
+    void forget(quint64 key);
     // The key `child` was made under, or -1.
     qint64 keyOf(const QAccessibleInterface* child) const;
 

@@ -1,14 +1,77 @@
 #include "ui/eon/EonListAccessible.h"
 
 #include <QListView>
-#include <QPointer>
 
 namespace kivo {
 
 EonListAccessible::EonListAccessible(QListView* list, QAccessible::Role rowRole)
     : QAccessibleWidget(list, QAccessible::List)
     , m_rowRole(rowRole)
+    , m_rows(std::make_unique<EonAccessibleChildren>())
 {
+    followModel();
+}
+
+EonListAccessible::~EonListAccessible()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_modelWatch)) {
+        QObject::disconnect(connection);
+    }
+}
+
+void EonListAccessible::followModel() const
+{
+    QAbstractItemModel* model = list()->model();
+    if (model == m_model) {
+        return;
+    }
+    for (const QMetaObject::Connection& connection : std::as_const(m_modelWatch)) {
+        QObject::disconnect(connection);
+    }
+    m_modelWatch.clear();
+    forgetRows();
+    m_model = model;
+    if (!model) {
+        return;
+    }
+    const auto forget = [this] { forgetRows(); };
+    m_modelWatch << QObject::connect(model, &QAbstractItemModel::rowsInserted, list(), forget)
+                 << QObject::connect(model, &QAbstractItemModel::rowsRemoved, list(), forget)
+                 << QObject::connect(model, &QAbstractItemModel::rowsMoved, list(), forget)
+                 << QObject::connect(model, &QAbstractItemModel::modelReset, list(), forget)
+                 << QObject::connect(model, &QAbstractItemModel::layoutChanged, list(), forget)
+                 << QObject::connect(model, &QAbstractItemModel::dataChanged, list(),
+                        [this](const QModelIndex& first, const QModelIndex& last) {
+                            noticeRenamedRows(first.row(), last.row());
+                        });
+}
+
+void EonListAccessible::forgetRows() const
+{
+    m_rows = std::make_unique<EonAccessibleChildren>();
+    m_namesRead.clear();
+}
+
+void EonListAccessible::noticeRenamedRows(int first, int last) const
+{
+    // Only the rows a reader was given objects for; a list may be long.
+    QList<int> renamed;
+    for (auto it = m_namesRead.cbegin(); it != m_namesRead.cend(); ++it) {
+        if (it.key() >= first && it.key() <= last && it.key() < count()
+            && nameOf(it.key()) != it.value()) {
+            renamed << it.key();
+        }
+    }
+    for (const int row : std::as_const(renamed)) {
+        m_rows->forget(quint64(row));
+        m_namesRead.remove(row);
+        // The row the keys are on is read again, as after a move.
+        if (QAccessible::isActive() && list()->hasFocus() && list()->currentIndex().row() == row) {
+            QAccessibleEvent focus(list(), QAccessible::Focus);
+            focus.setChild(row);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
 }
 
 QListView* EonListAccessible::list() const
@@ -21,17 +84,26 @@ int EonListAccessible::count() const
     return list()->model() ? list()->model()->rowCount() : 0;
 }
 
+QString EonListAccessible::nameOf(int row) const
+{
+    const QModelIndex index = list()->model()->index(row, 0);
+    const QVariant accessible = index.data(Qt::AccessibleTextRole);
+    return accessible.isValid() ? accessible.toString() : index.data().toString();
+}
+
 QAccessibleInterface* EonListAccessible::child(int index) const
 {
+    followModel();
     if (index < 0 || index >= count()) {
         return nullptr;
     }
-    return m_rows.get(quint64(index), [this, index] { return makeRow(index); });
+    return m_rows->get(quint64(index), [this, index] { return makeRow(index); });
 }
 
 int EonListAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    const qint64 index = m_rows.keyOf(child);
+    followModel();
+    const qint64 index = m_rows->keyOf(child);
     return index < count() ? int(index) : -1;
 }
 
@@ -45,10 +117,12 @@ EonAccessibleElement* EonListAccessible::makeRow(int row) const
 {
     auto* item = new EonAccessibleElement(list(), const_cast<EonListAccessible*>(this), m_rowRole);
     const auto index = [this, row] { return list()->model()->index(row, 0); };
-    item->exists = [this, row] { return row < count(); };
-    item->name = [index] {
-        const QVariant accessible = index().data(Qt::AccessibleTextRole);
-        return accessible.isValid() ? accessible.toString() : index().data().toString();
+    // A row of a model the list no longer shows is gone.
+    item->exists = [this, row] { return list()->model() == m_model && row < count(); };
+    item->name = [this, row] {
+        QString name = nameOf(row);
+        m_namesRead.insert(row, name);
+        return name;
     };
     item->description = [index] { return index().data(Qt::AccessibleDescriptionRole).toString(); };
     item->bounds = [this, index] {

@@ -3,8 +3,13 @@
 #include "ui/eon/EonAccessibleElement.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
 #include <functional>
+#include <memory>
 
+class QAbstractItemModel;
 class QListView;
 class QModelIndex;
 
@@ -16,9 +21,14 @@ namespace kivo {
 // while the list itself has the focus and the row is its current one. Qt's
 // own list items call the current row focused even while the list is not,
 // so a screen reader would hear that row wherever the focus really is.
+// Rows are positions: once rows move, come or go, every row is a new object,
+// and so is a row whose name changes in place (a screen reader keeps what it
+// read of an object until that object says it changed, and reads a new one
+// afresh).
 class EonListAccessible : public QAccessibleWidget {
 public:
     EonListAccessible(QListView* list, QAccessible::Role rowRole = QAccessible::ListItem);
+    ~EonListAccessible() override;
 
     QListView* list() const;
     int count() const;
@@ -35,9 +45,18 @@ public:
 
 private:
     EonAccessibleElement* makeRow(int row) const;
+    QString nameOf(int row) const;
+    // Watches the list's model, again whenever the list is given another.
+    void followModel() const;
+    void forgetRows() const;
+    void noticeRenamedRows(int first, int last) const;
 
     QAccessible::Role m_rowRole;
-    mutable EonAccessibleChildren m_rows;
+    mutable std::unique_ptr<EonAccessibleChildren> m_rows;
+    // Each row object's name as last read, to tell a rename from other changes.
+    mutable QHash<int, QString> m_namesRead;
+    mutable QPointer<QAbstractItemModel> m_model;
+    mutable QList<QMetaObject::Connection> m_modelWatch;
 };
 
 // Call from a list's focusInEvent, after the base class: once the list's own

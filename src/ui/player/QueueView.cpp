@@ -35,6 +35,8 @@ constexpr int headerTextSize = 16;
 // A song row, and the band above a section's first song with its title.
 constexpr int songRowHeight = 48;
 constexpr int sectionTitleHeight = 24;
+// Rows laid out in each pass while the panel opens (see QueueRowsView).
+constexpr int openingLayoutRows = 25000;
 
 using Section = QueueListModel::Section;
 
@@ -202,6 +204,15 @@ protected:
     void updateGeometries() override
     {
         QListView::updateGeometries();
+        // The first layout, of a queue as long as the library, goes a slice
+        // of rows per pass so that the panel opens in one short turn; every
+        // later one is whole, so that the keys can reach any row at once.
+        if (layoutMode() == Batched) {
+            const int rows = model() ? model()->rowCount() : 0;
+            if (rows == 0 || visualRect(model()->index(rows - 1, 0)).isValid()) {
+                setLayoutMode(SinglePass);
+            }
+        }
         m_shownRowsMayChange();
     }
     void scrollContentsBy(int dx, int dy) override
@@ -290,6 +301,8 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(u"QListView { background: transparent; }"_s);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(openingLayoutRows);
     // Given last: the settings above each lay out every row again, which for
     // a library-sized queue costs tens of milliseconds apiece.
     m_list->setModel(m_model);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <coroutine>
+
+namespace kivo {
+
+// Main-thread work made of many small steps (the steps of a large import)
+// keeps to a slice of each pass of the event loop: once a pass has run
+// longer than the slice, the next step waits for the next pass, so the window
+// goes on drawing and taking keys in between. Main thread only.
+//
+//     if (PassBudget::spent()) {
+//         co_await PassBudget::nextPass();
+//     }
+class PassBudget {
+public:
+    static constexpr qint64 sliceMs = 8;
+
+    // Whether this pass has run past the slice. The first call of a pass
+    // starts its clock and is never spent, so every pass makes progress.
+    static bool spent()
+    {
+        State& state = current();
+        if (!state.open) {
+            state.open = true;
+            state.clock.start();
+            // Posted events run in the pass after the one that posted them.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { current().open = false; }, Qt::QueuedConnection);
+            return false;
+        }
+        return state.clock.elapsed() >= sliceMs;
+    }
+
+    // Resumes the awaiting coroutine in the next pass of the event loop.
+    struct NextPass {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) const
+        {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiting] { waiting.resume(); },
+                Qt::QueuedConnection);
+        }
+        void await_resume() const noexcept { }
+    };
+    static NextPass nextPass() { return {}; }
+
+private:
+    struct State {
+        bool open = false;
+        QElapsedTimer clock;
+    };
+    static State& current()
+    {
+        static State state;
+        return state;
+    }
+};
+
+} // namespace kivo
