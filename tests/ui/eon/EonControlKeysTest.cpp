@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -18,6 +19,27 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kivo {
 namespace {
+
+// A window-modal dialog over `window` whose field has the keys and shows a
+// popup (a chooser with its completer's list open), or null when it did not.
+QDialog* openDialogWithPopup(QWidget& window)
+{
+    auto* dialog = new QDialog(&window);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* field = new QLineEdit(dialog);
+    dialog->open();
+    QApplication::setActiveWindow(dialog);
+    field->setFocus();
+    auto* popup = new QWidget(field, Qt::Popup);
+    popup->resize(50, 50);
+    if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 5000)) {
+        return nullptr;
+    }
+    popup->show();
+    return QTest::qWaitFor([&] { return QApplication::activePopupWidget() == popup; }, 5000)
+        ? dialog
+        : nullptr;
+}
 
 TEST(EonControlKeys, ADialogClosedWithItsPopupOpenLeavesAControlOfTheWindowFocused)
 {
@@ -33,17 +55,8 @@ TEST(EonControlKeys, ADialogClosedWithItsPopupOpenLeavesAControlOfTheWindowFocus
     second->setFocus(Qt::TabFocusReason);
     KIVO_WAIT_TRUE(second->hasFocus());
 
-    auto* dialog = new QDialog(&window);
-    dialog->setWindowModality(Qt::WindowModal);
-    auto* field = new QLineEdit(dialog);
-    dialog->open();
-    QApplication::setActiveWindow(dialog);
-    field->setFocus();
-    KIVO_WAIT_TRUE(field->hasFocus());
-    auto* popup = new QWidget(field, Qt::Popup);
-    popup->resize(50, 50);
-    popup->show();
-    KIVO_WAIT_TRUE(QApplication::activePopupWidget() == popup);
+    QDialog* dialog = openDialogWithPopup(window);
+    ASSERT_TRUE(dialog);
 
     // What the window had focused went away meanwhile (the view changed).
     second->hide();
@@ -66,17 +79,8 @@ TEST(EonControlKeys, AWindowActivatedWhileTheDialogsPopupWasOpenStillGetsAFocuse
     QApplication::setActiveWindow(&window);
     KIVO_WAIT_TRUE(window.isActiveWindow());
 
-    auto* dialog = new QDialog(&window);
-    dialog->setWindowModality(Qt::WindowModal);
-    auto* field = new QLineEdit(dialog);
-    dialog->open();
-    QApplication::setActiveWindow(dialog);
-    field->setFocus();
-    KIVO_WAIT_TRUE(field->hasFocus());
-    auto* popup = new QWidget(field, Qt::Popup);
-    popup->resize(50, 50);
-    popup->show();
-    KIVO_WAIT_TRUE(QApplication::activePopupWidget() == popup);
+    QDialog* dialog = openDialogWithPopup(window);
+    ASSERT_TRUE(dialog);
 
     // The window manager gives the window the keys as the dialog goes, while
     // the popup is still up: Qt notes the window as the focus window but
