@@ -103,11 +103,6 @@ void TavrenAudioEngine::setPlaybackState(PlaybackState state)
         return;
     }
     m_playbackState = state;
-    if (state == PlaybackState::playing) {
-        // Shown as playing, the song no longer shows its loss: a later loss
-        // is told again.
-        m_lossTold = false;
-    }
     Q_EMIT playbackStateChanged(state);
     tellDelegate(
         [&](AudioEngineDelegate& d) { d.audioEngineDidChangePlaybackState(*this, state); });
@@ -192,6 +187,7 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
             m_audioPlayer = std::move(loaded.player);
             m_activeSecurityAccess = std::move(loaded.access);
 
+            m_toldAt = start; // a new song is heard once its time moves from its start
             publishCurrentTime(start);
             setCurrentTrack(track);
             tellDelegate(
@@ -270,6 +266,12 @@ void TavrenAudioEngine::progressTick()
         m_retrying = false;
         m_waitingForOutput = false;
         setPlaybackState(PlaybackState::playing);
+    }
+    if (m_lossTold && position != m_toldAt) {
+        // Heard again: a later loss is a new one, told again. A Play pressed
+        // before the server has told of the loss fails unheard and says
+        // nothing more.
+        m_lossTold = false;
     }
     if (!(position > 0)) {
         position = 0;
@@ -359,7 +361,9 @@ void TavrenAudioEngine::seek(double seconds)
     const double position = std::clamp(seconds, 0.0, limit);
     if (m_audioPlayer) {
         m_audioPlayer->setCurrentTime(position);
-        m_retryFrom = position; // a seek is not a sign of being heard
+        // A seek is not a sign of being heard.
+        m_retryFrom = position;
+        m_toldAt = position;
     }
     publishCurrentTime(position);
     tellDelegate(
@@ -415,6 +419,7 @@ void TavrenAudioEngine::waitForOutput()
         return; // one notice until the song is heard again
     }
     m_lossTold = true;
+    m_toldAt = m_audioPlayer ? m_audioPlayer->currentTime() : m_currentTime;
     const auto error = std::make_exception_ptr(AudioPlaybackError::outputLost());
     tellDelegate([&](AudioEngineDelegate& d) { d.audioEngineDidFail(*this, error); });
 }

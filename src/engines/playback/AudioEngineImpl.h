@@ -126,8 +126,10 @@ private:
     // pause until the song is heard (the player's time moves from m_retryFrom).
     bool m_retrying = false;
     double m_retryFrom = 0;
-    // The loss was told, and the song not shown as playing since.
+    // The loss was told, and the song not heard since (the player's time has
+    // not moved from m_toldAt).
     bool m_lossTold = false;
+    double m_toldAt = 0;
 
     // The running fade.
     float m_fadeStart = 0;

@@ -75,5 +75,24 @@ TEST_F(AudioEngineTest, ALostOutputIsLookedForEverySecondAndTriedQuietlyUntilHea
     EXPECT_THAT(delegate.take().filter(u"fail:"_s), ElementsAre(lost));
 }
 
+// A Play pressed before the server has told of the loss plays into the
+// output that is going and fails unheard: still the one loss, one notice.
+TEST_F(AudioEngineTest, APlayThatFailsUnheardAfterALossSaysNothingMore)
+{
+    engine->play(track(u"A"_s));
+    player()->time = 4.2;
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_EQ(delegate.take().filter(u"fail:"_s).size(), 1);
+
+    for (int press = 0; press < 2; ++press) {
+        engine->resume();
+        EXPECT_EQ(engine->playbackState(), PlaybackState::playing);
+        player()->loseOutputLater();
+        KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    }
+    EXPECT_THAT(delegate.take().filter(u"fail:"_s), IsEmpty());
+}
+
 } // namespace
 } // namespace kivo
