@@ -10,6 +10,7 @@
 #include "app/WorkspacePanelRevealButton.h"
 #include "app/WorkspacePanelState.h"
 #include "engines/library/LibraryEngineImpl.h"
+#include "engines/library/PlaylistEngine.h"
 #include "ui/player/NowPlayingPanelView.h"
 #include "ui/songtable/TrackTableLayoutState.h"
 
@@ -284,6 +285,28 @@ void addShellPages(QList<Page>& pages, Context& context)
             [](WorkspacePanelState& panels) { panels.setIsRightExpanded(false); }, size));
     }
     pages.append(scrolledInspectorPage(library));
+    // A playlist whose name does not fit beside its buttons at the smallest
+    // window: the name takes the header's first row, whole.
+    pages.append({ u"main-window-900-playlist"_s, { 900, 650 }, [library] {
+                      DIContainer& container = library->container();
+                      PlaylistEngine& playlists = container.playlistEngine();
+                      const QString name = u"Late Night Focus"_s;
+                      std::optional<Playlist> playlist;
+                      for (const Playlist& entry : playlists.rootPlaylists()) {
+                          if (entry.name == name) {
+                              playlist = entry;
+                          }
+                      }
+                      if (!playlist) {
+                          playlist = playlists.createPlaylist(name);
+                          playlists.addTracks(library->songs().mid(0, 3), playlist->id);
+                      }
+                      auto sample = std::make_unique<WindowSample>(container,
+                          library->context().freshDefaults(), [](WorkspacePanelState&) {});
+                      sample->window().layoutView().presenter().setSelection(
+                          NavigationDestination::playlist(playlist->id));
+                      return std::unique_ptr<QWidget>(std::move(sample));
+                  } });
     // A library file that does not decode, as the window meets it at start-up.
     const auto damaged = std::make_shared<Context>([](const QString& folder) {
         QFile file(folder + u"/tracks.json"_s);

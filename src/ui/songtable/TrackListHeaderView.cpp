@@ -6,10 +6,12 @@
 #include "ui/eon/EonPlainLabel.h"
 #include "ui/eon/EonSymbolView.h"
 #include "ui/eon/Symbols.h"
+#include "ui/songtable/TrackListTitle.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,34 +34,18 @@ QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent, QLab
     return label;
 }
 
-// The list's title gives way first when the header is narrow: it is drawn
-// cut with an ellipsis, so the header's buttons never leave its bounds.
-class ElidedTitle : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(rect(), int(alignment()) | Qt::TextSingleLine,
-            fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
-
 } // namespace
 
 TrackListHeaderView::TrackListHeaderView(QWidget* parent)
     : QWidget(parent)
-    , m_title(plainLabel(
-          eonFont(eon::textLargeTitle, QFont::Bold), eonAccentBright(), this, new ElidedTitle))
+    , m_title(new TrackListTitle(this))
+    , m_box(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    , m_controls(new QHBoxLayout)
     , m_edit(new QPushButton(this))
     , m_actions(new QHBoxLayout)
     , m_count(plainLabel(eonFont(eon::textBody, QFont::Medium), eonTextTertiary(), this))
 {
+    plainLabel(eonFont(eon::textLargeTitle, QFont::Bold), eonAccentBright(), this, m_title);
     m_title->setObjectName(u"trackListTitle"_s);
     m_count->setObjectName(u"trackListCount"_s);
     m_edit->setObjectName(u"trackListEditSelection"_s);
@@ -82,18 +68,19 @@ TrackListHeaderView::TrackListHeaderView(QWidget* parent)
         }
     });
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(28, 13, 28, 13);
-    row->setSpacing(eon::spaceXL);
+    m_box->setContentsMargins(28, 13, 28, 13);
+    m_box->setSpacing(eon::spaceXL);
+    m_box->addWidget(m_title, 1, Qt::AlignVCenter);
+    m_controls->setSpacing(eon::spaceXL);
     // As tall with actions as without: the title stays put between screens.
-    row->addStrut(eon::headerActionSize);
-    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(m_title, 1, Qt::AlignVCenter);
-    row->addWidget(m_edit, 0, Qt::AlignVCenter);
+    m_controls->addStrut(eon::headerActionSize);
+    m_controls->addWidget(m_edit, 0, Qt::AlignVCenter);
     m_actions->setSpacing(eon::spaceXL);
     m_actions->setContentsMargins(0, 0, 0, 0);
-    row->addLayout(m_actions);
-    row->addWidget(m_count, 0, Qt::AlignVCenter);
+    m_controls->addLayout(m_actions);
+    m_controls->addWidget(m_count, 0, Qt::AlignVCenter);
+    m_box->addLayout(m_controls);
+    m_box->setAlignment(m_controls, Qt::AlignRight);
     // The count's room belongs to the header from the start: while the
     // library loads (no count yet) the actions keep the place they will have.
     QSizePolicy countPolicy = m_count->sizePolicy();
@@ -109,6 +96,41 @@ TrackListHeaderView::TrackListHeaderView(QWidget* parent)
     setCounts(0, 0);
 }
 
+bool TrackListHeaderView::isTitleOnItsOwnRow() const
+{
+    return m_box->direction() == QBoxLayout::TopToBottom;
+}
+
+void TrackListHeaderView::placeTitle()
+{
+    // A title that does not fit on one line beside the controls (a narrow
+    // window, a long playlist name) takes the whole width above them rather
+    // than shrink to a few letters.
+    const QMargins margins = m_box->contentsMargins();
+    const int beside = margins.left() + m_title->sizeHint().width() + eon::spaceXL
+        + m_controls->sizeHint().width() + margins.right();
+    const bool ownRow = beside > width();
+    if (ownRow != isTitleOnItsOwnRow()) {
+        m_box->setDirection(ownRow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        m_box->setSpacing(ownRow ? eon::spaceXS : eon::spaceXL);
+    }
+}
+
+bool TrackListHeaderView::event(QEvent* event)
+{
+    // Sent after the title, the count or a button changed size or showed.
+    if (event->type() == QEvent::LayoutRequest) {
+        placeTitle();
+    }
+    return QWidget::event(event);
+}
+
+void TrackListHeaderView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeTitle();
+}
+
 QString TrackListHeaderView::editText(qsizetype selectionCount)
 {
     return u"Edit %1 Songs"_s.arg(selectionCount);
@@ -122,8 +144,7 @@ QString TrackListHeaderView::countText(qsizetype trackCount)
 
 void TrackListHeaderView::setTitle(const QString& title)
 {
-    m_title->setText(title);
-    m_title->setAccessibleName(title);
+    m_title->setTitle(title);
 }
 
 void TrackListHeaderView::setCounts(std::optional<qsizetype> trackCount, qsizetype selectionCount)

@@ -4,11 +4,14 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
 namespace kivo {
+
+class TrackListTitle;
 
 // The bar above a song list: the title, "Edit N Songs" while two or more
 // songs are selected, the embedding screen's own controls, and "N songs".
@@ -26,17 +29,27 @@ public:
     void setActions(const QList<QWidget*>& actions);
     void setOnEditSelection(std::function<void()> onEditSelection);
 
-    QLabel* titleLabel() const { return m_title; }
+    TrackListTitle* titleLabel() const { return m_title; }
     // Hidden while there is no count.
     QLabel* countLabel() const { return m_count; }
     // Hidden below two selected songs.
     QPushButton* editButton() const { return m_edit; }
+    // Above the buttons and the count when it does not fit beside them.
+    bool isTitleOnItsOwnRow() const;
 
     static QString editText(qsizetype selectionCount);
     static QString countText(qsizetype trackCount);
 
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    QLabel* m_title;
+    void placeTitle();
+
+    TrackListTitle* m_title;
+    QBoxLayout* m_box;
+    QHBoxLayout* m_controls;
     QPushButton* m_edit;
     QHBoxLayout* m_actions;
     QLabel* m_count;

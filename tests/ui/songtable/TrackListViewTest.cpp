@@ -6,11 +6,14 @@
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "support/Await.h"
+#include "support/WaitFor.h"
 #include "ui/editing/BulkMetadataEditorSheet.h"
 #include "ui/editing/EditingFakes.h"
 #include "ui/editing/TrackMetadataEditorSheet.h"
+#include "ui/eon/EonIconButton.h"
 #include "ui/songtable/TrackListHeaderView.h"
 #include "ui/songtable/TrackListOverlaysModifier.h"
+#include "ui/songtable/TrackListTitle.h"
 #include "ui/songtable/TrackTableLayoutState.h"
 
 #include <QLabel>
@@ -88,6 +91,46 @@ TEST_F(TrackListViewTest, HeaderCountsAndTheEditButtonFromTwoSelected)
     library.setLoadState(LibraryLoadState::loaded);
     EXPECT_FALSE(header->countLabel()->isHidden());
     EXPECT_EQ(header->countLabel()->text(), u"1 songs"_s);
+}
+
+TEST_F(TrackListViewTest, InTheNarrowestContentColumnTheTitleTakesItsOwnRowBeforeItIsCut)
+{
+    // A playlist's three buttons beside its title, in the 307 px the content
+    // column has at the smallest window.
+    QList<QWidget*> actions;
+    for (const QString& symbol :
+        { u"music.note.list"_s, u"square.and.arrow.down"_s, u"play.fill"_s }) {
+        actions << new EonIconButton(symbol, 30);
+    }
+    view.setHeaderActions(actions);
+    view.setTitle(u"Late Night Focus"_s);
+    view.resize(307, 500);
+    TrackListHeaderView* header = view.header();
+    auto* title = dynamic_cast<TrackListTitle*>(header->titleLabel());
+    ASSERT_TRUE(title);
+    KIVO_WAIT_TRUE(actions.last()->isVisible());
+    KIVO_WAIT_EQ(title->shownLines(), QStringList { u"Late Night Focus"_s });
+    EXPECT_TRUE(header->isTitleOnItsOwnRow());
+    EXPECT_LE(title->geometry().bottom(), actions.last()->geometry().top());
+    EXPECT_LE(actions.last()->geometry().right(), header->width());
+    EXPECT_TRUE(title->toolTip().isEmpty());
+
+    // Past its last line a title is cut, and whole where it is read out.
+    const QString longer = u"Late Night Focus for the Long Drive Home, Then the Ferry, "
+                           u"Then the Last Train North Before the Morning"_s;
+    view.setTitle(longer);
+    KIVO_WAIT_TRUE(title->isCut());
+    EXPECT_EQ(title->shownLines().size(), TrackListTitle::maxLines);
+    EXPECT_TRUE(title->shownLines().last().endsWith(u'\u2026'));
+    EXPECT_EQ(title->toolTip(), longer);
+    EXPECT_EQ(title->accessibleName(), longer);
+
+    // With room, the title sits beside the buttons again, on one line.
+    view.setTitle(u"Late Night Focus"_s);
+    view.resize(1000, 500);
+    KIVO_WAIT_TRUE(title->geometry().right() < actions.first()->geometry().left());
+    EXPECT_FALSE(header->isTitleOnItsOwnRow());
+    EXPECT_EQ(title->shownLines(), QStringList { u"Late Night Focus"_s });
 }
 
 TEST_F(TrackListViewTest, AnEmptyListShowsItsEmptyStateAsGiven)
