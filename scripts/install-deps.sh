@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build make g++ pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-l10n-tools
     qcoro-qt6-dev
     libtag1-dev libxcb1-dev

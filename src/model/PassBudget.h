@@ -11,9 +11,7 @@ namespace kivo {
 // longer than the slice, the next step waits for the next pass, so the window
 // goes on drawing and taking keys in between. Main thread only.
 //
-//     if (PassBudget::spent()) {
-//         co_await PassBudget::nextPass();
-//     }
+//     co_await PassBudget::yieldIfSpent();
 class PassBudget {
 public:
     static constexpr qint64 sliceMs = 8;
@@ -34,9 +32,10 @@ public:
         return state.clock.elapsed() >= sliceMs;
     }
 
-    // Resumes the awaiting coroutine in the next pass of the event loop.
+    // Goes on at once while the pass is within its slice, else resumes the
+    // awaiting coroutine in the next pass of the event loop.
     struct NextPass {
-        bool await_ready() const noexcept { return false; }
+        bool await_ready() const { return !spent(); }
         void await_suspend(std::coroutine_handle<> waiting) const
         {
             QMetaObject::invokeMethod(
@@ -45,7 +44,7 @@ public:
         }
         void await_resume() const noexcept { }
     };
-    static NextPass nextPass() { return {}; }
+    static NextPass yieldIfSpent() { return {}; }
 
 private:
     struct State {

@@ -130,10 +130,20 @@ pa_mainloop_api* SoundServer::api() const
     return m_loop ? pa_threaded_mainloop_get_api(m_loop) : nullptr;
 }
 
-bool SoundServer::isStandIn(const char* sinkName) const
+bool SoundServer::isStandIn(const char* sinkName)
 {
-    return sinkName
-        && (std::strcmp(sinkName, standInSinkName) == 0 || m_standIns.count(sinkName) > 0);
+    return sinkName && std::strcmp(sinkName, standInSinkName) == 0;
+}
+
+void SoundServer::armTimer(pa_time_event*& timer, qint64 delayMs, TimerCallback callback)
+{
+    struct timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(delayMs) * PA_USEC_PER_MSEC);
+    if (timer) {
+        api()->time_restart(timer, &when);
+    } else {
+        timer = api()->time_new(api(), &when, callback, this);
+    }
 }
 
 quint64 SoundServer::nextStreamTag()
@@ -146,18 +156,7 @@ void SoundServer::adoptUnmadeStream(pa_stream* stream, quint64 tag)
 {
     m_unmadeStreams[stream] = tag;
     pa_stream_set_state_callback(stream, &SoundServer::onUnmadeStreamState, this);
-    struct timeval when;
-    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(sweepIntervalMs) * PA_USEC_PER_MSEC);
-    if (m_sweepTimer) {
-        api()->time_restart(m_sweepTimer, &when);
-    } else {
-        m_sweepTimer = api()->time_new(
-            api(), &when,
-            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-                static_cast<SoundServer*>(self)->sweepUnmadeStreams();
-            },
-            this);
-    }
+    armTimer(m_sweepTimer, sweepIntervalMs, &SoundServer::onSweepTimer);
 }
 
 void SoundServer::onUnmadeStreamState(pa_stream* stream, void* self)
@@ -204,9 +203,7 @@ void SoundServer::sweepUnmadeStreams()
             m_sweepOpen = false;
         }
     }
-    struct timeval when;
-    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(sweepIntervalMs) * PA_USEC_PER_MSEC);
-    api()->time_restart(m_sweepTimer, &when);
+    armTimer(m_sweepTimer, sweepIntervalMs, &SoundServer::onSweepTimer);
 }
 
 void SoundServer::askForNews()
@@ -264,13 +261,7 @@ void SoundServer::dropContext()
 
 void SoundServer::scheduleWatch(qint64 delayMs)
 {
-    struct timeval when;
-    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(delayMs) * PA_USEC_PER_MSEC);
-    if (m_timer) {
-        api()->time_restart(m_timer, &when);
-    } else {
-        m_timer = api()->time_new(api(), &when, &SoundServer::onTimer, this);
-    }
+    armTimer(m_timer, delayMs, &SoundServer::onTimer);
 }
 
 void SoundServer::watch()
@@ -286,6 +277,11 @@ void SoundServer::watch()
     }
     dropContext();
     connectContext();
+}
+
+void SoundServer::onSweepTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
+{
+    static_cast<SoundServer*>(self)->sweepUnmadeStreams();
 }
 
 void SoundServer::onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
@@ -368,7 +364,6 @@ void SoundServer::querySinks()
     // entries are passed over by their number.
     m_countedSinks = 0;
     m_queryOpen = true;
-    m_standIns.clear();
     const quint64 number = ++m_sinkQuery;
     pa_operation* operation = pa_context_get_sink_info_list(
         m_context,
@@ -378,9 +373,7 @@ void SoundServer::querySinks()
                 return;
             }
             if (eol == 0 && info) {
-                if (self->isStandIn(info->name)) {
-                    self->m_standIns.insert(info->name);
-                } else {
+                if (!isStandIn(info->name)) {
                     ++self->m_countedSinks;
                 }
             } else if (eol != 0) {

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <string>
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -66,9 +65,8 @@ public:
     // With the lock held: the connected context, or null while there is none.
     pa_context* readyContext() const;
     pa_mainloop_api* api() const;
-    // With the lock held: whether the sink of that name only stands in for
-    // missing hardware.
-    bool isStandIn(const char* sinkName) const;
+    // Whether the sink of that name only stands in for missing hardware.
+    static bool isStandIn(const char* sinkName);
     // Each output's stream carries a tag of its own under this property.
     static constexpr char streamTagProperty[] = "application.kivo.stream";
     static quint64 nextStreamTag();
@@ -97,6 +95,9 @@ private:
     // Looks after the connection in `delayMs`: connects when there is none,
     // starts afresh one that is stuck.
     void scheduleWatch(qint64 delayMs);
+    // Starts `timer`, made on first use, to call `callback` in `delayMs`.
+    using TimerCallback = void (*)(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*);
+    void armTimer(pa_time_event*& timer, qint64 delayMs, TimerCallback callback);
     void retryLater();
     void watch();
     void sweepUnmadeStreams();
@@ -105,6 +106,7 @@ private:
 
     static void onContextState(pa_context* context, void* self);
     static void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+    static void onSweepTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
     static std::atomic<SoundServer*> s_self; // for libpulse's callbacks
 
@@ -116,7 +118,6 @@ private:
     quint64 m_sinkQuery = 0; // only the newest query's answer counts
     bool m_queryOpen = false; // a query is waiting for its answer
     int m_countedSinks = 0;
-    std::set<std::string> m_standIns; // as of the newest answer
     qint64 m_connectingSinceMs = -1;
     qint64 m_retryDelayMs = 0; // the pace of attempts while no server answers
     std::set<int> m_refusalsTold; // each reason for a refusal is logged once

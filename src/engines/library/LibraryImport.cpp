@@ -159,11 +159,9 @@ QCoro::Task<> runLane(std::shared_ptr<ImportBatch> batch, TrackImportProcessor p
     while (batch->next < batch->urls.size()) {
         // Many lanes' files may end in one pass: the next files wait for
         // the next pass once this one has run its slice.
-        if (PassBudget::spent()) {
-            co_await PassBudget::nextPass();
-            if (batch->next >= batch->urls.size()) {
-                break;
-            }
+        co_await PassBudget::yieldIfSpent();
+        if (batch->next >= batch->urls.size()) {
+            break; // another lane took the last file meanwhile
         }
         const QUrl url = batch->urls.at(batch->next++);
         QCoro::Task<TrackImportResult> importing
@@ -231,9 +229,7 @@ QCoro::Task<> LibraryImport::importFiles(QList<QUrl> fileURLs)
     QList<QUrl> candidates;
     for (const LocatedFile& file : prepared.unique) {
         // A drop of 20,000 files: a slice of them per pass of the event loop.
-        if (PassBudget::spent()) {
-            co_await PassBudget::nextPass();
-        }
+        co_await PassBudget::yieldIfSpent();
         if (!m_engine.m_tracks.containsLocation(file.key) && claim.claim(file.key)) {
             candidates.push_back(file.url);
         }
@@ -271,9 +267,7 @@ QCoro::Task<> LibraryImport::addFolders(QList<QUrl> folderURLs)
     QList<LocatedFile> needBookmarks;
     QList<QUrl> newFiles;
     for (const LocatedFile& file : found) {
-        if (PassBudget::spent()) {
-            co_await PassBudget::nextPass();
-        }
+        co_await PassBudget::yieldIfSpent();
         if (const Track* known = m_engine.m_tracks.firstAtLocation(file.key)) {
             if (!known->securityScopedBookmark) {
                 needBookmarks.push_back(file);
@@ -315,9 +309,7 @@ QCoro::Task<> LibraryImport::refreshBookmarksOf(QList<LocatedFile> files)
     QList<Target> targets;
     QSet<QString> seen;
     for (const LocatedFile& file : files) {
-        if (PassBudget::spent()) {
-            co_await PassBudget::nextPass();
-        }
+        co_await PassBudget::yieldIfSpent();
         if (seen.contains(file.key)) {
             continue;
         }

@@ -187,7 +187,7 @@ void TavrenAudioEngine::startPlayback(const Track& track, double time, bool auto
             m_audioPlayer = std::move(loaded.player);
             m_activeSecurityAccess = std::move(loaded.access);
 
-            m_toldAt = start; // a new song is heard once its time moves from its start
+            m_heardFrom = start; // a new song is heard once its time moves from its start
             publishCurrentTime(start);
             setCurrentTrack(track);
             tellDelegate(
@@ -259,7 +259,7 @@ void TavrenAudioEngine::progressTick()
     }
     double position = m_audioPlayer->currentTime();
     if (m_retrying) {
-        if (position == m_retryFrom) {
+        if (position == m_heardFrom) {
             return; // nothing heard yet: the pause and its notice stand
         }
         // Heard: the song plays again, from the second it kept.
@@ -267,7 +267,7 @@ void TavrenAudioEngine::progressTick()
         m_waitingForOutput = false;
         setPlaybackState(PlaybackState::playing);
     }
-    if (m_lossTold && position != m_toldAt) {
+    if (m_lossTold && position != m_heardFrom) {
         // Heard again: a later loss is a new one, told again. A Play pressed
         // before the server has told of the loss fails unheard and says
         // nothing more.
@@ -362,8 +362,7 @@ void TavrenAudioEngine::seek(double seconds)
     if (m_audioPlayer) {
         m_audioPlayer->setCurrentTime(position);
         // A seek is not a sign of being heard.
-        m_retryFrom = position;
-        m_toldAt = position;
+        m_heardFrom = position;
     }
     publishCurrentTime(position);
     tellDelegate(
@@ -419,7 +418,7 @@ void TavrenAudioEngine::waitForOutput()
         return; // one notice until the song is heard again
     }
     m_lossTold = true;
-    m_toldAt = m_audioPlayer ? m_audioPlayer->currentTime() : m_currentTime;
+    m_heardFrom = m_audioPlayer ? m_audioPlayer->currentTime() : m_currentTime;
     const auto error = std::make_exception_ptr(AudioPlaybackError::outputLost());
     tellDelegate([&](AudioEngineDelegate& d) { d.audioEngineDidFail(*this, error); });
 }
@@ -439,7 +438,7 @@ void TavrenAudioEngine::playerFoundOutput(AudioPlayer* player)
         m_audioPlayer->setCurrentTime(0);
         publishCurrentTime(0);
     }
-    m_retryFrom = m_audioPlayer->currentTime();
+    m_heardFrom = m_audioPlayer->currentTime();
     if (!m_audioPlayer->play()) {
         fail(std::make_exception_ptr(AudioPlaybackError::invalidFormat(m_currentTrack->fileURL)));
         return;

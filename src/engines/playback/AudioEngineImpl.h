@@ -123,13 +123,13 @@ private:
     // Paused by a lost output, not by the user: resumes when outputs change.
     bool m_waitingForOutput = false;
     // An output is being tried: the player plays, the engine still shows the
-    // pause until the song is heard (the player's time moves from m_retryFrom).
+    // pause until the song is heard.
     bool m_retrying = false;
-    double m_retryFrom = 0;
-    // The loss was told, and the song not heard since (the player's time has
-    // not moved from m_toldAt).
+    // The loss was told, and the song not heard since.
     bool m_lossTold = false;
-    double m_toldAt = 0;
+    // The song counts as heard once the player's time moves from here: set
+    // where the loss was told, a try or a song started, or the user seeked.
+    double m_heardFrom = 0;
 
     // The running fade.
     float m_fadeStart = 0;

@@ -192,26 +192,28 @@ public:
             return;
         }
         for (const QString& path : chosen) {
-            // Qt's folder chooser does nothing at all when given a file.
-            if (forFolders && QFileInfo(path).exists() && !QFileInfo(path).isDir()) {
-                auto* alert = new EonAlert(u"Not a Folder"_s,
-                    u"\u201C%1\u201D is a file, not a folder. Choose a folder."_s.arg(
-                        QDir::toNativeSeparators(path)),
-                    this);
-                alert->setObjectName(u"chooserNotAFolder"_s);
-                alert->setAttribute(Qt::WA_DeleteOnClose);
-                alert->open();
-                return;
+            const QFileInfo info(path);
+            const QString shown = QDir::toNativeSeparators(path);
+            QString title;
+            QString message;
+            QString name;
+            if (!info.exists()) {
+                title = forFolders ? u"Folder Not Found"_s : u"File Not Found"_s;
+                message
+                    = u"\u201C%1\u201D does not exist. Check its name and try again."_s.arg(shown);
+                name = u"chooserNotFound"_s;
+            } else if (forFolders && !info.isDir()) {
+                // Qt's folder chooser does nothing at all when given a file.
+                title = u"Not a Folder"_s;
+                message = u"\u201C%1\u201D is a file, not a folder. Choose a folder."_s.arg(shown);
+                name = u"chooserNotAFolder"_s;
+            } else {
+                continue;
             }
-            if (!QFileInfo::exists(path)) {
-                auto* alert = new EonAlert(forFolders ? u"Folder Not Found"_s : u"File Not Found"_s,
-                    u"\u201C%1\u201D does not exist. Check its name and try again."_s.arg(
-                        QDir::toNativeSeparators(path)),
-                    this);
-                alert->setObjectName(u"chooserNotFound"_s);
-                alert->open();
-                return;
-            }
+            auto* alert = new EonAlert(title, message, this);
+            alert->setObjectName(name);
+            alert->open();
+            return;
         }
         QFileDialog::accept();
     }

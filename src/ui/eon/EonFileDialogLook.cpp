@@ -212,7 +212,6 @@ void deleteSelected(QFileDialog& dialog)
             paths.size());
     auto* alert = new EonAlert(title, message, &dialog);
     alert->setObjectName(u"chooserDelete"_s);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setDefaultButton(alert->addButton(u"Cancel"_s, EonAlert::Role::cancel));
     alert->addButton(u"Delete Permanently"_s, EonAlert::Role::destructive);
     QObject::connect(alert, &QDialog::finished, &dialog, [alert, paths, &dialog] {
@@ -236,7 +235,6 @@ void deleteSelected(QFileDialog& dialog)
         if (!failures.isEmpty()) {
             auto* failed = new EonAlert(u"Could Not Delete"_s, failures.join(u'\n'), &dialog);
             failed->setObjectName(u"chooserDeleteFailed"_s);
-            failed->setAttribute(Qt::WA_DeleteOnClose);
             failed->open();
         }
     });

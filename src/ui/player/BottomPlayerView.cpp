@@ -372,7 +372,6 @@ void BottomPlayerView::placeOverlays()
             if (beside - 2 * eon::bannerSideMargin >= minimumBannerBesideQueue) {
                 place = placeIn(left, beside);
             } else {
-                place = placeIn(left, across);
                 place.moveBottom(queue.top() - eon::spaceM);
             }
         }

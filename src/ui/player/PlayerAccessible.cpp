@@ -113,34 +113,18 @@ public:
 
 // Play/Pause, heard as disabled while it is unavailable (buffering); it
 // keeps the focus then, so Qt's own button interface would call it enabled.
-class PlayPauseAccessible : public QAccessibleWidget {
+class PlayPauseAccessible : public IconButtonAccessible {
 public:
     explicit PlayPauseAccessible(PlayPauseButton* button)
-        : QAccessibleWidget(button, QAccessible::Button)
+        : IconButtonAccessible(button)
     {
     }
-
-    PlayPauseButton* button() const { return static_cast<PlayPauseButton*>(widget()); }
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.disabled = state.disabled || !button()->isAvailable();
+        QAccessible::State state = IconButtonAccessible::state();
+        state.disabled = state.disabled || !static_cast<PlayPauseButton*>(widget())->isAvailable();
         return state;
-    }
-
-    QStringList actionNames() const override
-    {
-        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& actionName) override
-    {
-        if (actionName == pressAction()) {
-            button()->click();
-        } else {
-            QAccessibleWidget::doAction(actionName);
-        }
     }
 };
 
