@@ -9,17 +9,21 @@
 #include "ui/eon/KeyModifiers.h"
 #include "ui/eon/Symbols.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -35,8 +39,6 @@ constexpr int headerTextSize = 16;
 // A song row, and the band above a section's first song with its title.
 constexpr int songRowHeight = 48;
 constexpr int sectionTitleHeight = 24;
-// Rows laid out in each pass while the panel opens (see QueueRowsView).
-constexpr int openingLayoutRows = 25000;
 
 using Section = QueueListModel::Section;
 
@@ -51,7 +53,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        // Asked of every row of a new queue, 200,000 of them for a library.
+        // The list places rows by itself; this is for whoever else asks.
         return { 0, songRowHeight + (m_model.startsSection(index.row()) ? sectionTitleHeight : 0) };
     }
 
@@ -153,13 +155,18 @@ private:
 
 } // namespace
 
-// Tells the panel when the rows it shows may have changed: after every
-// layout (a new queue, a resize) and every scroll. Draws where a dragged
-// song would land.
+// The panel's list. Its rows stand where the queue's three counts put them
+// (a song row's height, and a section's title band above its first song),
+// so a song change, a move or a deletion in a queue of 200,000 songs lays
+// out nothing: the list view's own layout would measure every row again at
+// each of them. Tells the panel when the rows it shows may have changed, and
+// draws where a dragged song would land.
 class QueueRowsView : public QListView {
 public:
-    QueueRowsView(std::function<void()> shownRowsMayChange, QWidget* parent)
+    QueueRowsView(
+        const QueueListModel& rows, std::function<void()> shownRowsMayChange, QWidget* parent)
         : QListView(parent)
+        , m_rows(rows)
         , m_shownRowsMayChange(std::move(shownRowsMayChange))
     {
     }
@@ -172,6 +179,57 @@ public:
         }
     }
     std::optional<int> dropLine() const { return m_dropLine; }
+    // Told of rows about to go while the current row is still among them.
+    std::function<void(int first, int last)> rowsLeaving;
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        QListView::setModel(model);
+        // Rows gone leave no layout to redo, only the scroll range and the picture.
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { contentChanged(); });
+    }
+
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        if (!showsRow(index)) {
+            return {};
+        }
+        return { 0, rowTop(index.row()) - verticalOffset(), viewport()->width(),
+            rowHeight(index.row()) };
+    }
+    QModelIndex indexAt(const QPoint& point) const override
+    {
+        if (model() != &m_rows || point.x() < 0 || point.x() >= viewport()->width()) {
+            return {};
+        }
+        const int row = rowAtY(point.y() + verticalOffset());
+        return row >= 0 ? m_rows.index(row) : QModelIndex();
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
+    {
+        if (!showsRow(index)) {
+            return;
+        }
+        const QRect rect = visualRect(index);
+        const QRect area = viewport()->rect();
+        int by = 0;
+        switch (hint) {
+        case EnsureVisible:
+            by = rect.top() < 0 ? rect.top()
+                                : std::max(0, std::min(rect.bottom() - area.bottom(), rect.top()));
+            break;
+        case PositionAtTop:
+            by = rect.top();
+            break;
+        case PositionAtBottom:
+            by = rect.bottom() - area.bottom();
+            break;
+        case PositionAtCenter:
+            by = rect.center().y() - area.center().y();
+            break;
+        }
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + by);
+    }
 
 protected:
     void focusInEvent(QFocusEvent* event) override
@@ -187,11 +245,38 @@ protected:
 
     void paintEvent(QPaintEvent* event) override
     {
-        QListView::paintEvent(event);
+        QPainter painter(viewport());
+        const int rows = model() == &m_rows ? m_rows.rowCount() : 0;
+        const QRect area = event->rect();
+        const int first = rowAtY(std::max(area.top(), 0) + verticalOffset());
+        if (first >= 0) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
+            const QModelIndex hovered = viewport()->underMouse() ? indexAt(cursor) : QModelIndex();
+            for (int row = first; row < rows; ++row) {
+                const QModelIndex index = m_rows.index(row);
+                option.rect = visualRect(index);
+                if (option.rect.top() > area.bottom()) {
+                    break;
+                }
+                option.state
+                    &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+                if (selectionModel()->isSelected(index)) {
+                    option.state |= QStyle::State_Selected;
+                }
+                if (index == currentIndex() && hasFocus()) {
+                    option.state |= QStyle::State_HasFocus;
+                }
+                if (index == hovered) {
+                    option.state |= QStyle::State_MouseOver;
+                }
+                itemDelegateForIndex(index)->paint(&painter, option, index);
+            }
+        }
         if (!m_dropLine) {
             return;
         }
-        QPainter painter(viewport());
         painter.setRenderHint(QPainter::Antialiasing);
         const double radius = 3;
         const QPointF start(20 + radius, *m_dropLine);
@@ -201,27 +286,181 @@ protected:
         painter.setBrush(eonSurface());
         painter.drawEllipse(start - QPointF(radius, 0), radius, radius);
     }
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override
+    {
+        const int rows = model() == &m_rows ? m_rows.rowCount() : 0;
+        const QModelIndex current = currentIndex();
+        if (rows == 0) {
+            return {};
+        }
+        if (!current.isValid()) {
+            return m_rows.index(0);
+        }
+        const int row = current.row();
+        const int page = viewport()->height();
+        int to = row;
+        switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            to = row - 1;
+            break;
+        case MoveDown:
+        case MoveNext:
+            to = row + 1;
+            break;
+        case MoveHome:
+            to = 0;
+            break;
+        case MoveEnd:
+            to = rows - 1;
+            break;
+        case MovePageUp:
+            to = std::max(rowAtY(std::max(rowTop(row) - page, 0)), 0);
+            break;
+        case MovePageDown: {
+            const int below = rowAtY(rowTop(row) + page);
+            to = below >= 0 ? below : rows - 1;
+            break;
+        }
+        case MoveLeft:
+        case MoveRight:
+            break; // one column: nothing beside a row
+        }
+        return m_rows.index(std::clamp(to, 0, rows - 1));
+    }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return verticalScrollBar()->value(); }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override
+    {
+        const QRect area = rect.normalized();
+        const int rows = model() == &m_rows ? m_rows.rowCount() : 0;
+        int first = rowAtY(std::max(area.top(), 0) + verticalOffset());
+        int last = rowAtY(area.bottom() + verticalOffset());
+        if (first < 0 || rows == 0) {
+            selectionModel()->select(QItemSelection(), command);
+            return;
+        }
+        last = last < 0 ? rows - 1 : last;
+        selectionModel()->select(QItemSelection(m_rows.index(first), m_rows.index(last)), command);
+    }
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override
+    {
+        QRegion region;
+        for (const QItemSelectionRange& range : selection) {
+            const QRect top = visualRect(m_rows.index(range.top()));
+            const QRect bottom = visualRect(m_rows.index(range.bottom()));
+            region += (top | bottom) & viewport()->rect();
+        }
+        return region;
+    }
+
+    // The list view's own layout, and its passes after rows come or go, are
+    // what this view replaces: nothing to measure, the scroll range to set.
+    void doItemsLayout() override { QAbstractItemView::doItemsLayout(); }
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        QAbstractItemView::rowsInserted(parent, start, end);
+        contentChanged();
+    }
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
+    {
+        if (rowsLeaving) {
+            rowsLeaving(start, end);
+        }
+        // Moves the current row off the rows going, as the list view does.
+        QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    }
     void updateGeometries() override
     {
-        QListView::updateGeometries();
-        // The first layout, of a queue as long as the library, goes a slice
-        // of rows per pass so that the panel opens in one short turn; every
-        // later one is whole, so that the keys can reach any row at once.
-        if (layoutMode() == Batched) {
-            const int rows = model() ? model()->rowCount() : 0;
-            if (rows == 0 || visualRect(model()->index(rows - 1, 0)).isValid()) {
-                setLayoutMode(SinglePass);
-            }
-        }
+        const int rows = model() == &m_rows ? m_rows.rowCount() : 0;
+        const int height = rows > 0 ? rowTop(rows - 1) + rowHeight(rows - 1) : 0;
+        verticalScrollBar()->setSingleStep(songRowHeight);
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+        horizontalScrollBar()->setRange(0, 0);
+        QAbstractItemView::updateGeometries();
         m_shownRowsMayChange();
     }
     void scrollContentsBy(int dx, int dy) override
     {
-        QListView::scrollContentsBy(dx, dy);
+        viewport()->scroll(dx, dy);
         m_shownRowsMayChange();
     }
 
+    // Qt's list tells a screen reader of rows by its own layout's count:
+    // here a row's place in the list is its number.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(current.row());
+            QAccessible::updateAccessibility(&focus);
+        }
+        QAbstractItemView::currentChanged(current, previous);
+    }
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
+    {
+        if (QAccessible::isActive()) {
+            for (const auto& [range, event] : { std::pair(selected, QAccessible::SelectionAdd),
+                     std::pair(deselected, QAccessible::SelectionRemove) }) {
+                if (const QModelIndex first = range.indexes().value(0); first.isValid()) {
+                    QAccessibleEvent changed(this, event);
+                    changed.setChild(first.row());
+                    QAccessible::updateAccessibility(&changed);
+                }
+            }
+        }
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
+
 private:
+    bool showsRow(const QModelIndex& index) const
+    {
+        return index.isValid() && index.model() == &m_rows && model() == &m_rows;
+    }
+    // Where a row starts in the whole list, title band included.
+    int rowTop(int row) const
+    {
+        int titles = 0;
+        for (const Section section : { Section::nowPlaying, Section::upcoming, Section::history }) {
+            titles += m_rows.rowsIn(section) > 0 && m_rows.firstRowOf(section) <= row ? 1 : 0;
+        }
+        return row * songRowHeight + titles * sectionTitleHeight;
+    }
+    int rowHeight(int row) const
+    {
+        return songRowHeight + (m_rows.startsSection(row) ? sectionTitleHeight : 0);
+    }
+    // The row at a height of the whole list, its title band included; -1
+    // past the last.
+    int rowAtY(int y) const
+    {
+        if (y < 0) {
+            return -1;
+        }
+        int top = 0;
+        for (const Section section : { Section::nowPlaying, Section::upcoming, Section::history }) {
+            const int rows = m_rows.rowsIn(section);
+            if (rows == 0) {
+                continue;
+            }
+            const int height = sectionTitleHeight + rows * songRowHeight;
+            if (y < top + height) {
+                return m_rows.firstRowOf(section)
+                    + std::max(0, y - top - sectionTitleHeight) / songRowHeight;
+            }
+            top += height;
+        }
+        return -1;
+    }
+    void contentChanged()
+    {
+        updateGeometries();
+        viewport()->update();
+    }
+
+    const QueueListModel& m_rows;
     std::function<void()> m_shownRowsMayChange;
     std::optional<int> m_dropLine;
 };
@@ -289,7 +528,8 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     emptyColumn->addStretch(1);
     m_stack->addWidget(empty);
 
-    m_list = new QueueRowsView([this] { loadShownThumbnailsSoon(); }, pages);
+    m_list = new QueueRowsView(
+        *m_model, [this] { loadShownThumbnailsSoon(); }, pages);
     m_list->setObjectName(u"player.queue.list"_s);
     m_list->setAccessibleName(u"Queue"_s);
     m_list->setItemDelegate(new QueueRowDelegate(*m_model, m_list));
@@ -301,10 +541,6 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(u"QListView { background: transparent; }"_s);
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(openingLayoutRows);
-    // Given last: the settings above each lay out every row again, which for
-    // a library-sized queue costs tens of milliseconds apiece.
     m_list->setModel(m_model);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
@@ -327,6 +563,9 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     });
     connect(m_model, &QueueListModel::tracksListed, this, &QueueView::loadShownThumbnailsSoon);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QueueView::updateContent);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QueueView::updateContent);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &QueueView::updateContent);
+    followSongIntoNowPlaying();
     updateContent();
     loadShownThumbnailsSoon();
 }
@@ -355,6 +594,45 @@ void QueueView::updateContent()
 {
     m_stack->setCurrentIndex(m_model->isEmpty() ? 0 : 1);
     m_clear->setVisible(m_model->hasUpcoming());
+}
+
+void QueueView::followSongIntoNowPlaying()
+{
+    // The keys stay on their song through every edit (rows keep their
+    // identity as they move); a row taken away hands them to the row that
+    // took its place, unless the song went to play: the next song leaves
+    // UPCOMING before it becomes the one playing, and the keys go with it.
+    m_list->rowsLeaving = [this](int first, int last) {
+        const int row = m_list->currentIndex().row();
+        if (row < first || row > last) {
+            return;
+        }
+        const std::optional<Track> song = m_model->track(row);
+        m_songLeaving = song ? song->id : QUuid();
+        // Only for the rest of this change: a song deleted now and
+        // played later does not pull the keys back.
+        QMetaObject::invokeMethod(
+            this, [this] { m_songLeaving = {}; }, Qt::QueuedConnection);
+    };
+    // The song may start before or after its row goes.
+    const auto followIfPlaying = [this] {
+        if (m_songLeaving.isNull() || m_model->section(0) != Section::nowPlaying) {
+            return;
+        }
+        if (const std::optional<Track> playing = m_model->track(0);
+            playing && playing->id == m_songLeaving) {
+            m_songLeaving = {};
+            m_list->selectionModel()->setCurrentIndex(
+                m_model->index(0), QItemSelectionModel::ClearAndSelect);
+        }
+    };
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, followIfPlaying);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+        [followIfPlaying](const QModelIndex& first) {
+            if (first.row() == 0) {
+                followIfPlaying();
+            }
+        });
 }
 
 void QueueView::loadShownThumbnailsSoon()

@@ -56,6 +56,7 @@ private:
     };
     std::optional<Drop> dropAt(const QPoint& point) const;
     void updateContent();
+    void followSongIntoNowPlaying();
 
     ArtworkCache& m_artwork;
     QueueListModel* m_model;
@@ -67,6 +68,8 @@ private:
     quint64 m_loadCount = 0;
     bool m_shownLoadPending = false;
     int m_dragRow = -1;
+    // The song of the row the keys were on, while its row is being taken away.
+    QUuid m_songLeaving;
 };
 
 } // namespace kivo
