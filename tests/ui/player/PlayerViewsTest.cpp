@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QListView>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -86,6 +87,65 @@ TEST(QueueView, AsksArtworkOnlyForTheRowsInViewAndForRowsScrolledTo)
     settle();
     EXPECT_EQ(asked().count(u"500"_s), 1);
     EXPECT_EQ(asked().count(u"999"_s), 1);
+}
+
+// Counts the rows the list measures; draws as the panel's own delegate.
+class MeasuredRows : public QStyledItemDelegate {
+public:
+    explicit MeasuredRows(QAbstractItemDelegate& drawer)
+        : m_drawer(drawer)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return m_drawer.sizeHint(option, index);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        m_drawer.paint(painter, option, index);
+    }
+    mutable int measured = 0;
+
+private:
+    QAbstractItemDelegate& m_drawer;
+};
+
+TEST(QueueView, ASongChangeInALibrarySizedQueueLaysOutNoRowAgain)
+{
+    ScriptedQueueEngine queue;
+    queue.current = song(u"Now"_s);
+    for (int i = 0; i < 200000; ++i) {
+        queue.upcomingList.append(song(QString::number(i)));
+    }
+    ManualArtworkCache artwork;
+    QueueView view(queue, artwork);
+    QListView& list = view.list();
+    MeasuredRows rows(*list.itemDelegate());
+    list.setItemDelegate(&rows);
+    view.resize(390, 360);
+    view.show();
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    list.setCurrentIndex(list.model()->index(3, 0));
+    rows.measured = 0;
+
+    queue.historyList.append(*queue.current);
+    queue.current = queue.upcomingList.takeFirst();
+    queue.publishLists();
+    settle();
+    EXPECT_EQ(rows.measured, 0);
+    EXPECT_EQ(list.currentIndex().data().toString(), u"2"_s);
+    // Every row still has its place, the song played last at the very end.
+    const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
+    list.scrollToBottom();
+    EXPECT_EQ(list.indexAt(list.visualRect(last).center()), last);
+    EXPECT_EQ(last.data().toString(), u"Now"_s);
 }
 
 TEST(CompactWaveformSeekView, ClickSeeksAndDragShowsTheBubbleUntilRelease)
