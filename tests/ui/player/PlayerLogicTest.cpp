@@ -368,7 +368,7 @@ TEST_F(BarFixture, QueueRowsAreMovedAndRemovedByPosition)
 // What a view is told, one entry per signal: "+3" rows inserted at 3,
 // "-1..2" removed, "3>5" moved to before 5, "~0" changed (roles ignored for
 // the rows-wide notice of places).
-QStringList toldOf(QueueListModel& model, std::function<void()> change)
+QString toldOf(QueueListModel& model, std::function<void()> change)
 {
     QStringList told;
     QObject context;
@@ -392,7 +392,7 @@ QStringList toldOf(QueueListModel& model, std::function<void()> change)
     QObject::connect(
         &model, &QAbstractItemModel::modelReset, &context, [&] { told << u"reset"_s; });
     change();
-    return told;
+    return told.join(u' ');
 }
 
 TEST_F(BarFixture, QueueRowsFollowEachChangeOfTheQueueAndKeepTheirPlace)
@@ -418,42 +418,42 @@ TEST_F(BarFixture, QueueRowsFollowEachChangeOfTheQueueAndKeepTheirPlace)
     // UPCOMING, and the song played joins HISTORY at its end.
     queue.historyList.append(*queue.current);
     queue.current = queue.upcomingList.takeFirst();
-    EXPECT_EQ(publish(), (QStringList { u"~0"_s, u"-1"_s, u"+5"_s }));
+    EXPECT_EQ(publish(), u"~0 -1 +5"_s);
     EXPECT_EQ(rows(), u"A B A C H Now"_s);
     EXPECT_EQ(kept.row(), 3);
     EXPECT_EQ(model.index(1).data(Qt::AccessibleDescriptionRole).toString(), u"Upcoming, 1 of 3"_s);
 
     // A move is one row moved, the row of the song, not of its id's twin.
     queue.upcomingList = { a, c, b };
-    EXPECT_EQ(publish(), QStringList { u"1>4"_s });
+    EXPECT_EQ(publish(), u"1>4"_s);
     EXPECT_EQ(kept.row(), 2);
     queue.upcomingList = { b, a, c };
-    EXPECT_EQ(publish(), QStringList { u"3>1"_s });
+    EXPECT_EQ(publish(), u"3>1"_s);
     EXPECT_EQ(kept.row(), 3);
 
     // Songs put in come where they stay; entries taken out here and there
     // (every entry of one song) go a run at a time, last first.
     queue.upcomingList = { b, a, c, d, a };
-    EXPECT_EQ(publish(), QStringList { u"+4..5"_s });
+    EXPECT_EQ(publish(), u"+4..5"_s);
     queue.upcomingList = { b, c, d };
-    EXPECT_EQ(publish(), (QStringList { u"-5"_s, u"-2"_s }));
+    EXPECT_EQ(publish(), u"-5 -2"_s);
     EXPECT_EQ(kept.row(), 2);
     queue.upcomingList = { d, b, c, a, d };
-    EXPECT_EQ(publish(), (QStringList { u"+1"_s, u"+4"_s }));
+    EXPECT_EQ(publish(), u"+1 +4"_s);
     EXPECT_EQ(rows(), u"A D B C A D H Now"_s);
     queue.upcomingList = { c, a };
-    EXPECT_EQ(publish(), (QStringList { u"-5"_s, u"-1..2"_s }));
+    EXPECT_EQ(publish(), u"-5 -1..2"_s);
     EXPECT_EQ(kept.row(), 1);
 
     // Anything else reads the rows between the common ends anew; a queue
     // emptied removes them; nothing is reset.
     queue.upcomingList = { b, a, c };
-    EXPECT_EQ(publish(), (QStringList { u"~1..2"_s, u"+3"_s }));
+    EXPECT_EQ(publish(), u"~1..2 +3"_s);
     EXPECT_EQ(rows(), u"A B A C H Now"_s);
     queue.current.reset();
     queue.upcomingList.clear();
     queue.historyList.clear();
-    EXPECT_EQ(publish(), (QStringList { u"-0"_s, u"-0..2"_s, u"-0..1"_s }));
+    EXPECT_EQ(publish(), u"-0 -0..2 -0..1"_s);
     EXPECT_TRUE(model.isEmpty());
 }
 
