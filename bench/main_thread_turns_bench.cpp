@@ -22,6 +22,7 @@
 #include "ui/songtable/TrackTableModel.h"
 
 #include <QElapsedTimer>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
