@@ -102,20 +102,26 @@ void BM_QueueDrag(benchmark::State& state)
 BENCHMARK(BM_QueueDrag)->ArgsProduct({ { 10000, 100000, 200000 }, { 10, 0 } })->Apply(threePasses);
 
 // A song change with the queue panel shown and the keys on a row of it.
-// range(0): songs in the queue.
+// range(0): songs in the queue; range(1): 1 with the panel, 0 without it
+// (the queue's own share).
 void BM_QueueSongChange(benchmark::State& state)
 {
     const qsizetype songs = state.range(0);
     BenchQueue bench(library(songs + 1));
     bench.queue.playNow(library(songs + 1), 0);
     bench::NoArtwork artwork;
-    QueueView view(bench.queue, artwork);
-    view.resize(390, 360);
-    view.show();
+    std::optional<QueueView> view;
+    if (state.range(1) == 1) {
+        view.emplace(bench.queue, artwork);
+        view->resize(390, 360);
+        view->show();
+    }
     for (int pass = 0; pass < 20; ++pass) {
         QCoreApplication::processEvents();
     }
-    view.list().setCurrentIndex(view.model().index(3));
+    if (view) {
+        view->list().setCurrentIndex(view->model().index(3));
+    }
     TurnMeter meter;
     bench.settle(meter);
     meter = {};
@@ -125,7 +131,9 @@ void BM_QueueSongChange(benchmark::State& state)
     }
     report(state, meter);
 }
-BENCHMARK(BM_QueueSongChange)->Apply(atLibrarySizes);
+BENCHMARK(BM_QueueSongChange)
+    ->ArgsProduct({ { 10000, 100000, 200000 }, { 1, 0 } })
+    ->Apply(threePasses);
 
 void BM_ShuffleOnAndOff(benchmark::State& state)
 {

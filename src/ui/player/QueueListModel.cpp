@@ -3,6 +3,8 @@
 #include "ui/eon/TimeText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,21 +46,53 @@ QList<std::pair<qsizetype, qsizetype>> missingRuns(const QList<QUuid>& part,
 
 } // namespace
 
+namespace {
+
+// Ids compared as bytes, a block at a time: a queue of 200,000 songs is
+// compared at each song change, and QUuid's own comparison goes field by
+// field.
+static_assert(sizeof(QUuid) == 16 && std::has_unique_object_representations_v<QUuid>);
+constexpr qsizetype compareBlock = 256;
+
+bool sameIDs(const QUuid* a, const QUuid* b, qsizetype count)
+{
+    return count <= 0 || std::memcmp(a, b, size_t(count) * sizeof(QUuid)) == 0;
+}
+
+// How many ids the two runs share from their start (step 1) or from their
+// end backwards (step -1), at most `limit`.
+qsizetype sharedRun(const QUuid* a, const QUuid* b, qsizetype limit, int step)
+{
+    qsizetype shared = 0;
+    while (shared < limit) {
+        const qsizetype block = std::min(compareBlock, limit - shared);
+        const qsizetype offset = step > 0 ? shared : -(shared + block - 1);
+        if (!sameIDs(a + offset, b + offset, block)) {
+            break;
+        }
+        shared += block;
+    }
+    while (shared < limit && a[step * shared] == b[step * shared]) {
+        ++shared;
+    }
+    return shared;
+}
+
+} // namespace
+
 QList<QueueListEdit> queueListEdits(const QList<QUuid>& before, const QList<QUuid>& after)
 {
-    if (before == after) { // the same shared list costs nothing to compare
+    if (before.size() == after.size()
+        && (before.constData() == after.constData()
+            || sameIDs(before.constData(), after.constData(), before.size()))) {
         return {};
     }
     const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype head = 0;
-    while (head < shorter && before[head] == after[head]) {
-        ++head;
-    }
-    qsizetype tail = 0;
-    while (tail < shorter - head
-        && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
-        ++tail;
-    }
+    const qsizetype head = sharedRun(before.constData(), after.constData(), shorter, 1);
+    const qsizetype tail = shorter == head
+        ? 0
+        : sharedRun(before.constData() + before.size() - 1, after.constData() + after.size() - 1,
+            shorter - head, -1);
     const qsizetype beforeEnd = before.size() - tail;
     const qsizetype afterEnd = after.size() - tail;
     const qsizetype removed = beforeEnd - head;
@@ -217,33 +251,45 @@ bool QueueListModel::followList(Section section, const QList<QUuid>& now)
     for (const QueueListEdit& edit : edits) {
         const int first = firstRowOf(section);
         const int at = first + int(edit.at);
+        // The last edit leaves the rows as the queue's list: they take that
+        // list itself, shared, and a library-sized list is never copied for
+        // the usual single edit of a song change or a move.
+        const bool last = &edit == &edits.constLast();
+        const auto apply = [&](const auto& change) {
+            if (last) {
+                shown = now;
+            } else {
+                change();
+            }
+        };
         switch (edit.kind) {
         case QueueListEdit::insert:
             beginInsertRows({}, at, at + int(edit.count) - 1);
-            shown.insert(edit.at, edit.count, QUuid());
-            std::copy_n(now.cbegin() + edit.at, edit.count, shown.begin() + edit.at);
+            apply([&] {
+                shown.insert(edit.at, edit.count, QUuid());
+                std::copy_n(now.cbegin() + edit.at, edit.count, shown.begin() + edit.at);
+            });
             endInsertRows();
             break;
         case QueueListEdit::remove:
             beginRemoveRows({}, at, at + int(edit.count) - 1);
-            shown.remove(edit.at, edit.count);
+            apply([&] { shown.remove(edit.at, edit.count); });
             endRemoveRows();
             break;
         case QueueListEdit::move: {
             const int to = first + int(edit.to);
             beginMoveRows({}, at, at, {}, to > at ? to + 1 : to);
-            shown.move(edit.at, edit.to);
+            apply([&] { shown.move(edit.at, edit.to); });
             endMoveRows();
             break;
         }
         case QueueListEdit::change:
-            std::copy_n(now.cbegin() + edit.at, edit.count, shown.begin() + edit.at);
+            apply(
+                [&] { std::copy_n(now.cbegin() + edit.at, edit.count, shown.begin() + edit.at); });
             Q_EMIT dataChanged(index(at), index(at + int(edit.count) - 1));
             break;
         }
     }
-    // From here on the rows read the queue's own list, with no copy kept.
-    shown = now;
     return true;
 }
 
