@@ -419,12 +419,13 @@ private:
     {
         return index.isValid() && index.model() == &m_rows && model() == &m_rows;
     }
-    // Where a row starts in the whole list, title band included.
+    // Where a row starts in the whole list: a section's first row starts
+    // with its title band.
     int rowTop(int row) const
     {
         int titles = 0;
         for (const Section section : { Section::nowPlaying, Section::upcoming, Section::history }) {
-            titles += m_rows.rowsIn(section) > 0 && m_rows.firstRowOf(section) <= row ? 1 : 0;
+            titles += m_rows.rowsIn(section) > 0 && m_rows.firstRowOf(section) < row ? 1 : 0;
         }
         return row * songRowHeight + titles * sectionTitleHeight;
     }

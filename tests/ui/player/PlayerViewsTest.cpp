@@ -141,6 +141,15 @@ TEST(QueueView, ASongChangeInALibrarySizedQueueLaysOutNoRowAgain)
     settle();
     EXPECT_EQ(rows.measured, 0);
     EXPECT_EQ(list.currentIndex().data().toString(), u"2"_s);
+    // Rows follow one another, a section's first one taller by its title.
+    QStringList heights;
+    for (int row = 0; row < 3; ++row) {
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        const QRect next = list.visualRect(list.model()->index(row + 1, 0));
+        heights << QString::number(rect.height());
+        EXPECT_EQ(next.top(), rect.bottom() + 1) << row;
+    }
+    EXPECT_EQ(heights.join(u' '), u"72 72 48"_s);
     // Every row still has its place, the song played last at the very end.
     const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
     list.scrollToBottom();
