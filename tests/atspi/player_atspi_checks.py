@@ -168,6 +168,18 @@ def check_queue_counts_songs_and_moves_by_keys(app):
         raise CheckFailed(f"the row read as {read_name!r} is the same object, now {now.name!r}")
     type_keys(app, "alt+Down")
     wait_for(f"Alt+Down to move {first[1]} back", lambda: upcoming() == first, 10)
+    # A song change leaves the keys on the song they were on.
+    type_keys(app, "Up")
+    wait_for(f"the keys on {first[0]}",
+             lambda: states(queue_items(queue)[1]).contains(pyatspi.STATE_FOCUSED), 10)
+    type_keys(app, "ctrl+Right")
+    wait_for(f"{first[0]} to play, the keys still on it",
+             lambda: queue_items(queue)[0].name.startswith(f"Now playing: {first[0]}")
+             and states(queue_items(queue)[0]).contains(pyatspi.STATE_FOCUSED), 10)
+    type_keys(app, "Down")
+    wait_for(f"Down to go on to {first[1]}",
+             lambda: states(queue_items(queue)[1]).contains(pyatspi.STATE_FOCUSED)
+             and queue_items(queue)[1].name.startswith(first[1]), 10)
     type_keys(app, "Escape")
 
 

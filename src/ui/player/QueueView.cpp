@@ -1,5 +1,7 @@
 #include "ui/player/QueueView.h"
 
+#include "ui/player/QueueRowsView.h"
+
 #include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonFonts.h"
 #include "ui/eon/EonListAccessible.h"
@@ -9,9 +11,7 @@
 #include "ui/eon/KeyModifiers.h"
 #include "ui/eon/Symbols.h"
 
-#include <QAccessible>
 #include <QAction>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,7 +23,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -36,9 +35,8 @@ namespace {
 
 // Between the window's headlines and its titles: the panel is narrow.
 constexpr int headerTextSize = 16;
-// A song row, and the band above a section's first song with its title.
-constexpr int songRowHeight = 48;
-constexpr int sectionTitleHeight = 24;
+constexpr int songRowHeight = QueueRowsView::songRowHeight;
+constexpr int sectionTitleHeight = QueueRowsView::sectionTitleHeight;
 
 using Section = QueueListModel::Section;
 
@@ -154,317 +152,6 @@ private:
 };
 
 } // namespace
-
-// The panel's list. Its rows stand where the queue's three counts put them
-// (a song row's height, and a section's title band above its first song),
-// so a song change, a move or a deletion in a queue of 200,000 songs lays
-// out nothing: the list view's own layout would measure every row again at
-// each of them. Tells the panel when the rows it shows may have changed, and
-// draws where a dragged song would land.
-class QueueRowsView : public QListView {
-public:
-    QueueRowsView(
-        const QueueListModel& rows, std::function<void()> shownRowsMayChange, QWidget* parent)
-        : QListView(parent)
-        , m_rows(rows)
-        , m_shownRowsMayChange(std::move(shownRowsMayChange))
-    {
-    }
-
-    void setDropLine(std::optional<int> y)
-    {
-        if (y != m_dropLine) {
-            m_dropLine = y;
-            viewport()->update();
-        }
-    }
-    std::optional<int> dropLine() const { return m_dropLine; }
-    // Told of rows about to go while the current row is still among them.
-    std::function<void(int first, int last)> rowsLeaving;
-
-    void setModel(QAbstractItemModel* model) override
-    {
-        QListView::setModel(model);
-        // Rows gone leave no layout to redo, only the scroll range and the picture.
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { contentChanged(); });
-    }
-
-    QRect visualRect(const QModelIndex& index) const override
-    {
-        if (!showsRow(index)) {
-            return {};
-        }
-        return { 0, rowTop(index.row()) - verticalOffset(), viewport()->width(),
-            rowHeight(index.row()) };
-    }
-    QModelIndex indexAt(const QPoint& point) const override
-    {
-        if (model() != &m_rows || point.x() < 0 || point.x() >= viewport()->width()) {
-            return {};
-        }
-        const int row = rowAtY(point.y() + verticalOffset());
-        return row >= 0 ? m_rows.index(row) : QModelIndex();
-    }
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
-    {
-        if (!showsRow(index)) {
-            return;
-        }
-        const QRect rect = visualRect(index);
-        const QRect area = viewport()->rect();
-        int by = 0;
-        switch (hint) {
-        case EnsureVisible:
-            by = rect.top() < 0 ? rect.top()
-                                : std::max(0, std::min(rect.bottom() - area.bottom(), rect.top()));
-            break;
-        case PositionAtTop:
-            by = rect.top();
-            break;
-        case PositionAtBottom:
-            by = rect.bottom() - area.bottom();
-            break;
-        case PositionAtCenter:
-            by = rect.center().y() - area.center().y();
-            break;
-        }
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + by);
-    }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override
-    {
-        // The focus lands on a song (the first, when the keys were on none),
-        // and a screen reader hears that song after the list.
-        if (!currentIndex().isValid() && model()->rowCount() > 0) {
-            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
-        }
-        QListView::focusInEvent(event);
-        eonAnnounceCurrentRowSoon(*this);
-    }
-
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(viewport());
-        const int rows = model() == &m_rows ? m_rows.rowCount() : 0;
-        const QRect area = event->rect();
-        const int first = rowAtY(std::max(area.top(), 0) + verticalOffset());
-        if (first >= 0) {
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
-            const QModelIndex hovered = viewport()->underMouse() ? indexAt(cursor) : QModelIndex();
-            for (int row = first; row < rows; ++row) {
-                const QModelIndex index = m_rows.index(row);
-                option.rect = visualRect(index);
-                if (option.rect.top() > area.bottom()) {
-                    break;
-                }
-                option.state
-                    &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
-                if (selectionModel()->isSelected(index)) {
-                    option.state |= QStyle::State_Selected;
-                }
-                if (index == currentIndex() && hasFocus()) {
-                    option.state |= QStyle::State_HasFocus;
-                }
-                if (index == hovered) {
-                    option.state |= QStyle::State_MouseOver;
-                }
-                itemDelegateForIndex(index)->paint(&painter, option, index);
-            }
-        }
-        if (!m_dropLine) {
-            return;
-        }
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double radius = 3;
-        const QPointF start(20 + radius, *m_dropLine);
-        const QPointF end(viewport()->width() - 20, *m_dropLine);
-        painter.setPen(QPen(eonAccent(), 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(start, end);
-        painter.setBrush(eonSurface());
-        painter.drawEllipse(start - QPointF(radius, 0), radius, radius);
-    }
-
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override
-    {
-        const int rows = model() == &m_rows ? m_rows.rowCount() : 0;
-        const QModelIndex current = currentIndex();
-        if (rows == 0) {
-            return {};
-        }
-        if (!current.isValid()) {
-            return m_rows.index(0);
-        }
-        const int row = current.row();
-        const int page = viewport()->height();
-        int to = row;
-        switch (action) {
-        case MoveUp:
-        case MovePrevious:
-            to = row - 1;
-            break;
-        case MoveDown:
-        case MoveNext:
-            to = row + 1;
-            break;
-        case MoveHome:
-            to = 0;
-            break;
-        case MoveEnd:
-            to = rows - 1;
-            break;
-        case MovePageUp:
-            to = std::max(rowAtY(std::max(rowTop(row) - page, 0)), 0);
-            break;
-        case MovePageDown: {
-            const int below = rowAtY(rowTop(row) + page);
-            to = below >= 0 ? below : rows - 1;
-            break;
-        }
-        case MoveLeft:
-        case MoveRight:
-            break; // one column: nothing beside a row
-        }
-        return m_rows.index(std::clamp(to, 0, rows - 1));
-    }
-    int horizontalOffset() const override { return 0; }
-    int verticalOffset() const override { return verticalScrollBar()->value(); }
-    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override
-    {
-        const QRect area = rect.normalized();
-        const int rows = model() == &m_rows ? m_rows.rowCount() : 0;
-        int first = rowAtY(std::max(area.top(), 0) + verticalOffset());
-        int last = rowAtY(area.bottom() + verticalOffset());
-        if (first < 0 || rows == 0) {
-            selectionModel()->select(QItemSelection(), command);
-            return;
-        }
-        last = last < 0 ? rows - 1 : last;
-        selectionModel()->select(QItemSelection(m_rows.index(first), m_rows.index(last)), command);
-    }
-    QRegion visualRegionForSelection(const QItemSelection& selection) const override
-    {
-        QRegion region;
-        for (const QItemSelectionRange& range : selection) {
-            const QRect top = visualRect(m_rows.index(range.top()));
-            const QRect bottom = visualRect(m_rows.index(range.bottom()));
-            region += (top | bottom) & viewport()->rect();
-        }
-        return region;
-    }
-
-    // The list view's own layout, and its passes after rows come or go, are
-    // what this view replaces: nothing to measure, the scroll range to set.
-    void doItemsLayout() override { QAbstractItemView::doItemsLayout(); }
-    void rowsInserted(const QModelIndex& parent, int start, int end) override
-    {
-        QAbstractItemView::rowsInserted(parent, start, end);
-        contentChanged();
-    }
-    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
-    {
-        if (rowsLeaving) {
-            rowsLeaving(start, end);
-        }
-        // Moves the current row off the rows going, as the list view does.
-        QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    }
-    void updateGeometries() override
-    {
-        const int rows = model() == &m_rows ? m_rows.rowCount() : 0;
-        const int height = rows > 0 ? rowTop(rows - 1) + rowHeight(rows - 1) : 0;
-        verticalScrollBar()->setSingleStep(songRowHeight);
-        verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
-        horizontalScrollBar()->setRange(0, 0);
-        QAbstractItemView::updateGeometries();
-        m_shownRowsMayChange();
-    }
-    void scrollContentsBy(int dx, int dy) override
-    {
-        viewport()->scroll(dx, dy);
-        m_shownRowsMayChange();
-    }
-
-    // Qt's list tells a screen reader of rows by its own layout's count:
-    // here a row's place in the list is its number.
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
-    {
-        if (QAccessible::isActive() && current.isValid() && hasFocus()) {
-            QAccessibleEvent focus(this, QAccessible::Focus);
-            focus.setChild(current.row());
-            QAccessible::updateAccessibility(&focus);
-        }
-        QAbstractItemView::currentChanged(current, previous);
-    }
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
-    {
-        if (QAccessible::isActive()) {
-            for (const auto& [range, event] : { std::pair(selected, QAccessible::SelectionAdd),
-                     std::pair(deselected, QAccessible::SelectionRemove) }) {
-                if (const QModelIndex first = range.indexes().value(0); first.isValid()) {
-                    QAccessibleEvent changed(this, event);
-                    changed.setChild(first.row());
-                    QAccessible::updateAccessibility(&changed);
-                }
-            }
-        }
-        QAbstractItemView::selectionChanged(selected, deselected);
-    }
-
-private:
-    bool showsRow(const QModelIndex& index) const
-    {
-        return index.isValid() && index.model() == &m_rows && model() == &m_rows;
-    }
-    // Where a row starts in the whole list: a section's first row starts
-    // with its title band.
-    int rowTop(int row) const
-    {
-        int titles = 0;
-        for (const Section section : { Section::nowPlaying, Section::upcoming, Section::history }) {
-            titles += m_rows.rowsIn(section) > 0 && m_rows.firstRowOf(section) < row ? 1 : 0;
-        }
-        return row * songRowHeight + titles * sectionTitleHeight;
-    }
-    int rowHeight(int row) const
-    {
-        return songRowHeight + (m_rows.startsSection(row) ? sectionTitleHeight : 0);
-    }
-    // The row at a height of the whole list, its title band included; -1
-    // past the last.
-    int rowAtY(int y) const
-    {
-        if (y < 0) {
-            return -1;
-        }
-        int top = 0;
-        for (const Section section : { Section::nowPlaying, Section::upcoming, Section::history }) {
-            const int rows = m_rows.rowsIn(section);
-            if (rows == 0) {
-                continue;
-            }
-            const int height = sectionTitleHeight + rows * songRowHeight;
-            if (y < top + height) {
-                return m_rows.firstRowOf(section)
-                    + std::max(0, y - top - sectionTitleHeight) / songRowHeight;
-            }
-            top += height;
-        }
-        return -1;
-    }
-    void contentChanged()
-    {
-        updateGeometries();
-        viewport()->update();
-    }
-
-    const QueueListModel& m_rows;
-    std::function<void()> m_shownRowsMayChange;
-    std::optional<int> m_dropLine;
-};
 
 QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     : QWidget(parent)
@@ -608,8 +295,7 @@ void QueueView::followSongIntoNowPlaying()
         if (row < first || row > last) {
             return;
         }
-        const std::optional<Track> song = m_model->track(row);
-        m_songLeaving = song ? song->id : QUuid();
+        m_songLeaving = songID(row);
         // Only for the rest of this change: a song deleted now and
         // played later does not pull the keys back.
         QMetaObject::invokeMethod(
@@ -634,6 +320,28 @@ void QueueView::followSongIntoNowPlaying()
                 followIfPlaying();
             }
         });
+    // A screen reader hears the row the keys are on again only when another
+    // song takes it (the playing row at a song change): rows that only
+    // moved or were renumbered stay quiet.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { m_keysSong = songID(current.row()); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& first, const QModelIndex& last) {
+            const int row = m_list->currentIndex().row();
+            if (row < first.row() || row > last.row()) {
+                return;
+            }
+            if (const QUuid song = songID(row); song != m_keysSong) {
+                m_keysSong = song;
+                eonAnnounceCurrentRowSoon(*m_list);
+            }
+        });
+}
+
+QUuid QueueView::songID(int row) const
+{
+    const std::optional<Track> song = m_model->track(row);
+    return song ? song->id : QUuid();
 }
 
 void QueueView::loadShownThumbnailsSoon()
@@ -740,6 +448,9 @@ void QueueView::moveCurrent(int step)
     // The same move a drag makes: the destination counts the song itself.
     m_model->moveUpcoming({ *position }, step < 0 ? to : to + 1);
     markRow(m_model->upcomingRow(to));
+    // The row the keys are on moved with its song, so the current row did
+    // not change: a screen reader is told where the song went.
+    eonAnnounceCurrentRowSoon(*m_list);
 }
 
 QModelIndex QueueView::songAt(const QPoint& point) const

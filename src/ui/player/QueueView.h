@@ -56,7 +56,9 @@ private:
     };
     std::optional<Drop> dropAt(const QPoint& point) const;
     void updateContent();
+    // Keeps the keys, and what a screen reader hears, with the song they are on.
     void followSongIntoNowPlaying();
+    QUuid songID(int row) const;
 
     ArtworkCache& m_artwork;
     QueueListModel* m_model;
@@ -70,6 +72,8 @@ private:
     int m_dragRow = -1;
     // The song of the row the keys were on, while its row is being taken away.
     QUuid m_songLeaving;
+    // The song of the row the keys are on, as last told.
+    QUuid m_keysSong;
 };
 
 } // namespace kivo
