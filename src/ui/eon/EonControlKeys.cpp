@@ -102,6 +102,14 @@ bool anotherModalHoldsKeys(const QWidget& window)
 // one that counted the window active while a popup was still open sends no
 // second activation, though the window has the X focus (Qt ignored the
 // first, coming during the popup), so Qt is told of what it missed.
+//
+// An ask can be lost: the closed dialog's own deactivation may still be on
+// its way (X's focus-out, Qt's wait for a focus-in) and land after the
+// window was activated, leaving no window active. So the window is asked
+// again at once when it loses the activation while the wait lasts, and at
+// every step of the first ones; only a window manager that activates nothing
+// gets the slower pacing after them. The keys go to a control the moment the
+// window is active; the wait ends once it has stayed so for a step.
 class KeysHandBack : public QObject {
 public:
     explicit KeysHandBack(QWidget& window)
@@ -111,11 +119,38 @@ public:
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, &KeysHandBack::step);
         m_timer.start();
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && m_steps > 0) {
+            if (event->type() == QEvent::WindowActivate) {
+                // After Qt has restored the window's own focus.
+                QTimer::singleShot(0, this, [this] {
+                    if (m_window.isActiveWindow() && !QApplication::activePopupWidget()) {
+                        focusAControlIn(m_window);
+                    }
+                });
+            } else if (event->type() == QEvent::WindowDeactivate && !QApplication::activeWindow()
+                && !QApplication::activePopupWidget() && !anotherModalHoldsKeys(m_window)) {
+                m_wasActive = false;
+                // Once Qt is done deactivating it.
+                QTimer::singleShot(0, this, [this] {
+                    if (!m_window.isActiveWindow()) {
+                        ask();
+                    }
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
     static constexpr int maximumSteps = 120; // 3 s at most
     static constexpr int stepInterval = 25;
+    static constexpr int quickSteps = 4; // the first 100 ms
     static constexpr int stepsBetweenAsks = 20;
 
     void step()
@@ -131,14 +166,30 @@ private:
         }
         if (m_window.isActiveWindow()) {
             focusAControlIn(m_window);
-            finish();
+            if (m_wasActive) {
+                finish();
+            }
+            m_wasActive = true;
             return;
         }
-        if (m_window.windowHandle() && QGuiApplication::focusWindow() == m_window.windowHandle()) {
+        m_wasActive = false;
+        if (m_steps <= quickSteps || (m_steps - 1) % stepsBetweenAsks == 0 || hasTheFocusWindow()) {
+            ask();
+        }
+    }
+
+    bool hasTheFocusWindow() const
+    {
+        return m_window.windowHandle() && QGuiApplication::focusWindow() == m_window.windowHandle();
+    }
+
+    // The window has the platform's focus and Qt has not noticed: Qt is told;
+    // else the window manager is asked.
+    void ask()
+    {
+        if (hasTheFocusWindow()) {
             QApplication::setActiveWindow(&m_window);
-            return;
-        }
-        if ((m_steps - 1) % stepsBetweenAsks == 0) {
+        } else {
             m_window.activateWindow();
         }
     }
@@ -146,6 +197,7 @@ private:
     void finish()
     {
         m_timer.stop();
+        m_window.removeEventFilter(this);
         setParent(nullptr);
         deleteLater();
     }
@@ -153,6 +205,7 @@ private:
     QWidget& m_window;
     QTimer m_timer;
     int m_steps = 0;
+    bool m_wasActive = false;
 };
 
 void handBackKeys(QWidget& window)

@@ -2,6 +2,7 @@
 
 #include "ui/eon/EonAlert.h"
 #include "ui/eon/EonFocusHalo.h"
+#include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonMetrics.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -97,12 +99,27 @@ void buttonsOnOneRow(QFileDialog& dialog)
         grid->removeWidget(field);
         grid->addWidget(field, row, column, rowSpan, columns - column);
     }
-    grid->addWidget(box, rows, 0, 1, columns);
+    // Under the fields only: across the labels' column too, its width would
+    // be shared out to that column and part the labels from their fields.
+    grid->addWidget(box, rows, 1, 1, columns - 1);
+}
+
+// Each label ends where its field starts, whichever label is the longest.
+void labelsBesideFields(QFileDialog& dialog)
+{
+    for (const char16_t* name : { u"lookInLabel", u"fileNameLabel", u"fileTypeLabel" }) {
+        if (auto* label = dialog.findChild<QLabel*>(QString::fromUtf16(name))) {
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
 }
 
 // The view's own delegate, told that no cell has the focus: the ring goes
 // round the whole list (a cell's ring hugs its text and vanishes on the
-// selection's fill).
+// selection's fill). The row the keys are on keeps a mark of its own, a
+// wash with an edge that stays on the selection's fill: Qt makes the first
+// row current as the list gets the focus without selecting it, and the
+// focus frame was all that showed it.
 class NoCellRing : public QAbstractItemDelegate {
 public:
     NoCellRing(QAbstractItemDelegate& own, QObject* parent)
@@ -121,7 +138,25 @@ public:
     {
         QStyleOptionViewItem unringed = option;
         unringed.state &= ~QStyle::State_HasFocus;
+        const bool current = option.state & QStyle::State_HasFocus;
+        const QRectF mark = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (current) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(currentRowColour(0.16));
+            painter->drawRoundedRect(mark, eon::compactCornerRadius, eon::compactCornerRadius);
+            painter->restore();
+        }
         m_own->paint(painter, unringed, index);
+        if (current) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(currentRowColour(0.85), 1));
+            painter->drawRoundedRect(mark, eon::compactCornerRadius, eon::compactCornerRadius);
+            painter->restore();
+        }
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -162,6 +197,13 @@ public:
     }
 
 private:
+    static QColor currentRowColour(double opacity)
+    {
+        QColor colour = EonFocusRing::colour();
+        colour.setAlphaF(float(opacity));
+        return colour;
+    }
+
     QPointer<QAbstractItemDelegate> m_own;
 };
 
@@ -337,6 +379,7 @@ void useEonChooserLook(QFileDialog& dialog)
 {
     speakOwnWords(dialog);
     buttonsOnOneRow(dialog);
+    labelsBesideFields(dialog);
     ringWholeLists(dialog);
     deleteWithEonAlert(dialog);
     closeCompleterOnEntering(dialog);
