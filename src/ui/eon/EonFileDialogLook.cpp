@@ -104,9 +104,14 @@ void buttonsOnOneRow(QFileDialog& dialog)
     grid->addWidget(box, rows, 1, 1, columns - 1);
 }
 
-// Each label ends where its field starts, whichever label is the longest.
+// Each label ends where its field starts, whichever label is the longest,
+// and the labels' column is only as wide as they are: the fields take what
+// the window has to spare.
 void labelsBesideFields(QFileDialog& dialog)
 {
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid && grid->columnCount() > 1) {
+        grid->setColumnStretch(1, 1);
+    }
     for (const char16_t* name : { u"lookInLabel", u"fileNameLabel", u"fileTypeLabel" }) {
         if (auto* label = dialog.findChild<QLabel*>(QString::fromUtf16(name))) {
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -139,23 +144,12 @@ public:
         QStyleOptionViewItem unringed = option;
         unringed.state &= ~QStyle::State_HasFocus;
         const bool current = option.state & QStyle::State_HasFocus;
-        const QRectF mark = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
         if (current) {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(currentRowColour(0.16));
-            painter->drawRoundedRect(mark, eon::compactCornerRadius, eon::compactCornerRadius);
-            painter->restore();
+            paintCurrentRowMark(*painter, option, currentRowColour(0.16), Qt::NoPen);
         }
         m_own->paint(painter, unringed, index);
         if (current) {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setBrush(Qt::NoBrush);
-            painter->setPen(QPen(currentRowColour(0.85), 1));
-            painter->drawRoundedRect(mark, eon::compactCornerRadius, eon::compactCornerRadius);
-            painter->restore();
+            paintCurrentRowMark(*painter, option, Qt::NoBrush, QPen(currentRowColour(0.85), 1));
         }
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -197,6 +191,31 @@ public:
     }
 
 private:
+    // One rounded shape along the row, whose cells (with details, one per
+    // column) each paint their part of it: the shape runs on past the cell's
+    // sides where the row goes on, cut at the cell.
+    static void paintCurrentRowMark(
+        QPainter& painter, const QStyleOptionViewItem& cell, const QBrush& fill, const QPen& edge)
+    {
+        using Position = QStyleOptionViewItem::ViewItemPosition;
+        const double radius = eon::compactCornerRadius;
+        const bool first = cell.viewItemPosition == Position::Beginning
+            || cell.viewItemPosition == Position::OnlyOne
+            || cell.viewItemPosition == Position::Invalid;
+        const bool last = cell.viewItemPosition == Position::End
+            || cell.viewItemPosition == Position::OnlyOne
+            || cell.viewItemPosition == Position::Invalid;
+        const QRectF shape = QRectF(cell.rect).adjusted(
+            first ? 0.5 : -2 * radius, 0.5, last ? -0.5 : 2 * radius, -0.5);
+        painter.save();
+        painter.setClipRect(cell.rect, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(fill);
+        painter.setPen(edge);
+        painter.drawRoundedRect(shape, radius, radius);
+        painter.restore();
+    }
+
     static QColor currentRowColour(double opacity)
     {
         QColor colour = EonFocusRing::colour();
@@ -218,6 +237,10 @@ void ringWholeLists(QFileDialog& dialog)
             continue;
         }
         new EonFocusHalo(view, eon::controlCornerRadius);
+        // The row the keys are on is marked along its whole width.
+        if (auto* tree = qobject_cast<QTreeView*>(view)) {
+            tree->setAllColumnsShowFocus(true);
+        }
         if (QAbstractItemDelegate* own = view->itemDelegate()) {
             view->setItemDelegate(new NoCellRing(*own, view));
         }
