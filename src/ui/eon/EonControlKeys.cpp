@@ -106,10 +106,12 @@ bool anotherModalHoldsKeys(const QWidget& window)
 // An ask can be lost: the closed dialog's own deactivation may still be on
 // its way (X's focus-out, Qt's wait for a focus-in) and land after the
 // window was activated, leaving no window active. So the window is asked
-// again at once when it loses the activation while the wait lasts, and at
-// every step of the first ones; only a window manager that activates nothing
-// gets the slower pacing after them. The keys go to a control the moment the
-// window is active; the wait ends once it has stayed so for a step.
+// again at once when it loses the activation to no other window while the
+// wait lasts; only a window manager that activates nothing gets the slower
+// pacing. Asking more often would take the keys from a window of ours
+// opening meanwhile. The keys go to a control the moment the window is
+// active; the wait ends once it has stayed so for a step, or once another
+// window of ours has them.
 class KeysHandBack : public QObject {
 public:
     explicit KeysHandBack(QWidget& window)
@@ -150,7 +152,6 @@ protected:
 private:
     static constexpr int maximumSteps = 120; // 3 s at most
     static constexpr int stepInterval = 25;
-    static constexpr int quickSteps = 4; // the first 100 ms
     static constexpr int stepsBetweenAsks = 20;
 
     void step()
@@ -164,6 +165,14 @@ private:
         if (QApplication::activePopupWidget()) {
             return;
         }
+        // Another window of ours took the keys meanwhile (one the user or
+        // the program opened next): they are not lost, and stay there. Not
+        // one this window is a dialog of: this one holds it up.
+        if (const QWidget* active = QApplication::activeWindow(); active && active != &m_window
+            && active->isVisible() && !active->isAncestorOf(&m_window)) {
+            finish();
+            return;
+        }
         if (m_window.isActiveWindow()) {
             focusAControlIn(m_window);
             if (m_wasActive) {
@@ -173,7 +182,7 @@ private:
             return;
         }
         m_wasActive = false;
-        if (m_steps <= quickSteps || (m_steps - 1) % stepsBetweenAsks == 0 || hasTheFocusWindow()) {
+        if ((m_steps - 1) % stepsBetweenAsks == 0 || hasTheFocusWindow()) {
             ask();
         }
     }
