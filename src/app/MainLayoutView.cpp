@@ -170,6 +170,11 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     contentWithBanner->setContentsMargins(0, 0, 0, 0);
     contentWithBanner->setSpacing(0);
     contentWithBanner->addWidget(m_bannerRow);
+    // The bar's issue banner's room, when the open queue panel leaves it
+    // none beside it over the content.
+    m_issueRow = new QWidget(this);
+    m_issueRow->setObjectName(u"issueBannerRow"_s);
+    contentWithBanner->addWidget(m_issueRow);
     contentWithBanner->addWidget(m_content, 1);
     auto* workArea = new QHBoxLayout;
     workArea->setContentsMargins(0, 0, 0, 0);
@@ -212,7 +217,7 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     connect(
         m_bottomPlayer, &BottomPlayerView::overlaysPlaced, this, &MainLayoutView::placeOverlays);
     // The bar's issue banner stands over the content and hands its focus back there.
-    m_bottomPlayer->setIssueColumn(m_content);
+    m_bottomPlayer->setIssueColumn(m_content, m_issueRow);
     connect(m_bottomPlayer, &BottomPlayerView::issueBannerLeftWithFocus, this, [this] {
         if (m_contentScreen.list) {
             m_contentScreen.list->table()->setFocus(Qt::OtherFocusReason);
@@ -453,10 +458,14 @@ QList<QWidget*> MainLayoutView::orderFocusByRegion()
     // Screens and panels come and go and join the focus chain at its end; Tab
     // still goes sidebar, recovery banner, content, the bar's issue banner
     // (over the content's foot), inspector, player bar, as the regions sit.
-    // Inside each region it reads as the eye does.
+    // Inside each region it reads as the eye does. The issue banner in its
+    // row above the content comes before it.
+    m_issueInRow = !m_issueRow->isHidden();
+    QWidget* issue = &m_bottomPlayer->banner();
     QList<QWidget*> ordered;
-    for (QWidget* region : std::initializer_list<QWidget*> { m_sidebar, m_bannerRow, m_content,
-             &m_bottomPlayer->banner(), m_inspector, m_playerBar }) {
+    for (QWidget* region :
+        std::initializer_list<QWidget*> { m_sidebar, m_bannerRow, m_issueInRow ? issue : m_content,
+            m_issueInRow ? m_content : issue, m_inspector, m_playerBar }) {
         ordered << EonTabOrder::readingOrder(region);
     }
     // The queue panel, open, follows the bar's queue button that opened it.
@@ -534,6 +543,9 @@ void MainLayoutView::updateBanner()
 
 void MainLayoutView::placeOverlays()
 {
+    if (m_bottomPlayer && m_issueInRow == m_issueRow->isHidden()) {
+        orderFocusByRegion();
+    }
     const int middle = (m_content->height() - m_leftReveal->height()) / 2;
     m_leftReveal->move(0, middle);
     // The open queue panel floats over the content's right edge: the right
@@ -547,7 +559,14 @@ void MainLayoutView::placeOverlays()
 
     if (!m_banner->isHidden()) {
         const int across = m_bannerRow->width();
-        const QSize size = m_banner->fitTo(across - 2 * eon::bannerSideMargin);
+        // Narrower margins where they let it say all of its message.
+        QSize size = m_banner->fitTo(across - 2 * eon::bannerSideMargin);
+        if (m_banner->isCut()) {
+            size = m_banner->fitTo(across - 2 * eon::spaceM);
+            if (m_banner->isCut()) {
+                size = m_banner->fitTo(across - 2 * eon::bannerSideMargin);
+            }
+        }
         m_bannerRow->setFixedHeight(eon::bannerTopMargin + size.height() + eon::bannerBottomMargin);
         m_banner->setGeometry(
             QRect(QPoint((across - size.width()) / 2, eon::bannerTopMargin), size));
