@@ -292,10 +292,15 @@ TEST_F(WindowPanelsTest, TheLostOutputBannerSaysItAllAndCoversNoControlBesideThe
     // At the smallest window with the queue open and the recovery banner
     // above the content too: still every word, in two lines, clear of the
     // panel and of every control but the song rows.
-    app->container().setRecoveryMessage(u"Playback could not be restored."_s);
+    const QString restore
+        = u"Playback could not be restored: the last song is no longer in your library."_s;
+    app->container().setRecoveryMessage(restore);
     window().resize(window().minimumSize());
     KIVO_WAIT_EQ(window().width(), 900);
-    const int contentTop = rectOf(layout().contentRegion()).top();
+    // The content right under the recovery banner's row.
+    const QWidget& recoveryRow = *layout().banner().parentWidget();
+    const auto underRecovery = [&] { return rectOf(recoveryRow).bottom() + 1; };
+    KIVO_WAIT_EQ(rectOf(layout().contentRegion()).top(), underRecovery());
     bar().presenter().toggleQueue();
     ASSERT_TRUE(queueFrame());
     const auto covered = [&] {
@@ -314,10 +319,12 @@ TEST_F(WindowPanelsTest, TheLostOutputBannerSaysItAllAndCoversNoControlBesideThe
     EXPECT_FALSE(rectOf(banner).intersects(rectOf(*queueFrame())));
     EXPECT_EQ(QString(label.text()).replace(u'\n', u' ').toStdString(), lost.toStdString());
     EXPECT_EQ(linesBeyondWidth(label).toStdString(), "");
+    EXPECT_EQ(layout().banner().messageLabel().text().replace(u'\n', u' ').toStdString(),
+        restore.toStdString());
 
     // The panel closed, the banner stands over the content's foot again.
     bar().presenter().toggleQueue();
-    KIVO_WAIT_EQ(rectOf(layout().contentRegion()).top(), contentTop);
+    KIVO_WAIT_EQ(rectOf(layout().contentRegion()).top(), underRecovery());
     KIVO_WAIT_TRUE(rectOf(banner).top() > rectOf(layout().contentRegion()).center().y());
 }
 
@@ -349,7 +356,8 @@ TEST_F(WindowPanelsTest, TheIssueBannerIsTabbedToAfterTheContentAndGivesTheConte
         }
     }
     EXPECT_EQ(QApplication::focusWidget(), dismiss);
-    EXPECT_EQ(passed.join(u','), QString()) << "Tab stops between the content and the banner";
+    EXPECT_EQ(passed.join(u',').toStdString(), "")
+        << "Tab stops between the content and the banner";
 
     // The sound comes back: the banner goes, and its focus to the content.
     bar().presenter().dismissIssue();
