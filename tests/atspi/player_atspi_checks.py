@@ -108,6 +108,8 @@ def check_space_toggles_are_heard(app):
 def check_space_on_mute_says_its_new_name(app):
     # A screen reader speaks the name a name change carries: Qt's own event
     # carries none, and Space on Mute was heard as nothing but "space".
+    if find_control(app, "Mute") is None:  # the bar shows it with a song
+        start_aria(app)
     give_window_the_keys(app)
     button = tab_to_control(app, "Mute")
     log = EventLog("object:property-change:accessible-name")
