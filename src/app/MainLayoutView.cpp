@@ -75,33 +75,16 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), eonHairline()); }
 };
 
-// The content column; keeps the reveal tabs on its edges.
-class ContentColumn : public QWidget {
+// A region of the layout that has the overlays placed again when it
+// changes size: the content column (the reveal tabs on its edges) and the
+// recovery banner's row above it.
+class PlacingRegion : public QWidget {
 public:
-    ContentColumn(QWidget* parent, std::function<void()> onResize)
+    PlacingRegion(const QString& name, QWidget* parent, std::function<void()> onResize)
         : QWidget(parent)
         , m_onResize(std::move(onResize))
     {
-        setObjectName(u"contentColumn"_s);
-        setMinimumWidth(eon::contentMinimumWidth);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { m_onResize(); }
-
-private:
-    std::function<void()> m_onResize;
-};
-
-// The recovery banner's room, above the content.
-class BannerRow : public QWidget {
-public:
-    BannerRow(QWidget* parent, std::function<void()> onResize)
-        : QWidget(parent)
-        , m_onResize(std::move(onResize))
-    {
-        setObjectName(u"bannerRow"_s);
+        setObjectName(name);
     }
 
 protected:
@@ -152,7 +135,9 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     sidebarLayout->addWidget(m_sidebarView);
     m_leftDivider = new WorkspacePanelDivider(
         WorkspacePanelSide::left, actions(WorkspacePanelSide::left), this);
-    m_content = new ContentColumn(this, [this] { placeOverlays(); });
+    m_content = new PlacingRegion(u"contentColumn"_s, this, [this] { placeOverlays(); });
+    m_content->setMinimumWidth(eon::contentMinimumWidth);
+    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_rightDivider = new WorkspacePanelDivider(
@@ -165,7 +150,7 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     // The recovery banner takes a row of its own above the content, so that
     // no title or header button sits under it; the side panels keep their
     // full height, as they have without it.
-    m_bannerRow = new BannerRow(this, [this] { placeOverlays(); });
+    m_bannerRow = new PlacingRegion(u"bannerRow"_s, this, [this] { placeOverlays(); });
     auto* contentWithBanner = new QVBoxLayout;
     contentWithBanner->setContentsMargins(0, 0, 0, 0);
     contentWithBanner->setSpacing(0);
