@@ -33,8 +33,6 @@ namespace kivo {
 namespace {
 
 constexpr QSize queuePanelSize(390, 360);
-// The narrowest the issue banner goes to stand beside the open queue panel
-// rather than above it.
 
 // The rounded, outlined panel the queue floats in.
 class QueueFrame : public QWidget {
