@@ -321,6 +321,11 @@ TEST_F(WindowPanelsTest, TheLostOutputBannerSaysItAllAndCoversNoControlBesideThe
     EXPECT_EQ(linesBeyondWidth(label).toStdString(), "");
     EXPECT_EQ(layout().banner().messageLabel().text().replace(u'\n', u' ').toStdString(),
         restore.toStdString());
+    // Tab goes as the banners sit, one under the other, then the content.
+    QWidget& close = layout().banner().closeButton();
+    close.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&close, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &banner.dismissButton());
 
     // The panel closed, the banner stands over the content's foot again.
     bar().presenter().toggleQueue();
