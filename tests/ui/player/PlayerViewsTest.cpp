@@ -6,6 +6,7 @@
 #include "ui/player/NowPlayingPanelView.h"
 #include "ui/player/PlayerIssueBanner.h"
 #include "ui/player/PlayerTrackInfoView.h"
+#include "ui/player/PlayerTransportControls.h"
 #include "ui/player/QueueView.h"
 
 #include <QBuffer>
@@ -14,12 +15,64 @@
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivo::test {
 namespace {
+
+// WCAG's relative luminance of an opaque colour.
+double luminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel))
+        + 0.0722 * channel(qBlue(pixel));
+}
+
+TEST(PlayPauseButton, EveryTickOfTheBufferingSpinnerStandsOutThreeToOneAgainstTheButton)
+{
+    PlayPauseButton button;
+    // Buffering: the button takes no press and shows the spinner.
+    button.setAvailable(false);
+    button.setState(u"play.fill"_s, true);
+    const QImage shown = button.grab().toImage();
+    const QPointF centre = QRectF(button.rect()).center();
+    // The button's amber between the spinner and its rim, and, in each of
+    // the twelve ticks' directions, the darkest pixel of the spinner.
+    QList<double> fill;
+    QList<double> ticks(12, 1.0);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPointF offset = QPointF(x + 0.5, y + 0.5) - centre;
+            const double radius = std::hypot(offset.x(), offset.y());
+            const double lum = luminance(shown.pixel(x, y));
+            if (radius >= 11 && radius <= 14) {
+                fill << lum;
+            } else if (radius >= 3.5 && radius <= 8) {
+                const double degrees = std::atan2(offset.x(), -offset.y()) * 180 / std::numbers::pi;
+                const int tick = int(std::lround((degrees + 360) / 30)) % 12;
+                ticks[tick] = std::min(ticks[tick], lum);
+            }
+        }
+    }
+    std::sort(fill.begin(), fill.end());
+    const double amber = fill[fill.size() / 2];
+    QStringList faint;
+    for (int tick = 0; tick < 12; ++tick) {
+        const double ratio = (amber + 0.05) / (ticks[tick] + 0.05);
+        if (ratio < 3) {
+            faint << u"%1: %2"_s.arg(tick).arg(ratio, 0, 'f', 2);
+        }
+    }
+    EXPECT_EQ(faint.join(u", "_s).toStdString(), "");
+}
 
 TEST(PlayerTrackInfoView, ShowsTextsAndOnlyTheCurrentSongsArtwork)
 {
