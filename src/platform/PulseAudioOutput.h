@@ -19,9 +19,10 @@ class SoundServer;
 // default sink, fed and timed on the server connection's loop thread. The
 // stream names no sink, so the server's own routing moves it when a sink
 // goes; when it cannot be moved (no sink is left), when it is moved to a sink
-// that only stands in for missing hardware, when the server ends it or when
-// the server goes, the output is lost: it falls silent, reports it once and
-// stays still.
+// that only stands in for missing hardware, when the server ends it, when the
+// server keeps it but stops playing it for 3 s, or when the server goes, the
+// output is lost: it falls silent, reports it once and stays still. A loss is
+// logged once, however many outputs fail before one plays again.
 //
 // The position heard comes from the stream's own timing information.
 class PulseAudioOutput final : public AudioOutput {
@@ -45,6 +46,8 @@ private:
     void fill();
     void tick();
     void scheduleTick();
+    // Takes the stream as lost when the server has stopped playing it.
+    void checkPlayed();
     // Takes the stream as lost when it plays into a stand-in sink.
     void checkSink();
     void lose(const char* reason);
@@ -66,6 +69,9 @@ private:
     bool m_running = false;
     bool m_lost = false;
     qint64 m_startedAtMs = -1; // while the stream is still being made
+    qint64 m_askedAtMs = -1; // started, or last seen playing
+    qint64 m_playedMark = 0; // the written count when last seen playing
+    bool m_seenPlaying = false; // the server has asked for more than the first write
     qint64 m_writtenFrames = 0; // silence included
     qint64 m_realEndFrame = 0; // written count just after the last decoded frame
     float m_gain;
