@@ -24,7 +24,9 @@ class SoundServer;
 // output is lost: it falls silent, reports it once and stays still. A loss is
 // logged once, however many outputs fail before one plays again.
 //
-// The position heard comes from the stream's own timing information.
+// The position heard comes from the stream's own timing information, once
+// the server has been seen playing the stream: its clock runs from the start
+// whether the server plays it or not.
 class PulseAudioOutput final : public AudioOutput {
 public:
     // Reports a loss at once when the server has no connection now.

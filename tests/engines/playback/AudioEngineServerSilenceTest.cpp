@@ -248,11 +248,11 @@ TEST_F(AudioEngineServerSilenceTest, ALossIsLoggedOnceHoweverManyTriesFailAndOnc
     playing.engine.stop();
 }
 
-// The connections a stand-in server gets, each kept open and silent, or
+// The connections a socket of the test's own gets, each kept open and silent, or
 // closed at once as a server does that refuses.
-class StandInServer {
+class FakeServerSocket {
 public:
-    StandInServer(const QString& socket, bool answersByClosing)
+    FakeServerSocket(const QString& socket, bool answersByClosing)
     {
         QLocalServer::removeServer(socket);
         m_listening = m_server.listen(socket);
@@ -282,7 +282,7 @@ TEST_F(AudioEngineServerSilenceTest, AConnectionNeverAnsweredIsTriedAgainMoreSlo
 {
     KIVO_IN_OWN_SERVER(folder);
     LogCount log;
-    StandInServer mute(folder + u"/native"_s, false);
+    FakeServerSocket mute(folder + u"/native"_s, false);
     ASSERT_TRUE(mute.listening());
     SoundServer::instance();
     KIVO_WAIT_EQ(mute.connections, 1);
@@ -298,7 +298,7 @@ TEST_F(AudioEngineServerSilenceTest, AConnectionNeverAnsweredIsTriedAgainMoreSlo
 TEST_F(AudioEngineServerSilenceTest, TriesAtARefusingServerSlowDown)
 {
     KIVO_IN_OWN_SERVER(folder);
-    StandInServer refusing(folder + u"/native"_s, true);
+    FakeServerSocket refusing(folder + u"/native"_s, true);
     ASSERT_TRUE(refusing.listening());
     SoundServer::instance();
     KIVO_WAIT_EQ(refusing.connections, 1);
