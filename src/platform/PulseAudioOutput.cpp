@@ -283,19 +283,26 @@ void PulseAudioOutput::scheduleTick()
 
 void PulseAudioOutput::checkPlayed()
 {
-    // The server asks for more only as it plays what it has: a write beyond
-    // the first shows that the stream plays. The wait is counted from the
-    // first write or the last start, whichever is later, so a stream still
-    // being filled or just started is given its time.
+    // The server reads what it has only as it plays it, and asks for more
+    // only then: its read position moving, or a write beyond the first, shows
+    // that the stream plays. The wait is counted from the first write or the
+    // last start, whichever is later, so a stream still being filled or just
+    // started is given its time.
     const qint64 now = nowMs();
-    if (m_writtenFrames != m_playedMark) {
-        if (m_playedMark > 0) {
+    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    const qint64 readIndex
+        = timing && !timing->read_index_corrupt ? qint64(timing->read_index) : m_readMark;
+    const bool read = readIndex > m_readMark;
+    const bool wrote = m_writtenFrames != m_playedMark;
+    if (read || wrote) {
+        if (read || m_playedMark > 0) {
             m_seenPlaying = true;
             if (lossLogged) {
                 lossLogged = false;
                 qCInfo(logging::audio) << "Audio output back";
             }
         }
+        m_readMark = std::max(m_readMark, readIndex);
         m_playedMark = m_writtenFrames;
         m_askedAtMs = now;
     } else if (m_writtenFrames > 0 && now - m_askedAtMs > stallLimitMs) {

@@ -73,7 +73,8 @@ private:
     qint64 m_startedAtMs = -1; // while the stream is still being made
     qint64 m_askedAtMs = -1; // started, or last seen playing
     qint64 m_playedMark = 0; // the written count when last seen playing
-    bool m_seenPlaying = false; // the server has asked for more than the first write
+    qint64 m_readMark = 0; // the server's read position when last seen playing
+    bool m_seenPlaying = false; // the server has read from it or asked for more
     qint64 m_writtenFrames = 0; // silence included
     qint64 m_realEndFrame = 0; // written count just after the last decoded frame
     float m_gain;
