@@ -76,6 +76,7 @@ void measureDownPresses(WindowUnderTest& window)
     Cost handled;
     Cost painted;
     Cost settled;
+    const qint64 eventsBefore = bench::ListeningReader::eventsRead();
     for (int press = 1; press <= presses; ++press) {
         window.watchPaints(table->viewport());
         const double start = bench::threadCpuMs();
@@ -91,8 +92,12 @@ void measureDownPresses(WindowUnderTest& window)
         meter.settle(name);
         settled.add(bench::threadCpuMs() - start);
     }
-    const QByteArray detail = ", per press CPU: key handled " + handled.text() + ", painted "
+    QByteArray detail = ", per press CPU: key handled " + handled.text() + ", painted "
         + painted.text() + ", settled " + settled.text(false);
+    if (listening) {
+        const double read = double(bench::ListeningReader::eventsRead() - eventsBefore) / presses;
+        detail += ", accessibility events " + QByteArray::number(read, 'f', 1);
+    }
     report(name, meter, (wall.elapsed() - 50 * presses) / presses, before, detail);
 }
 

@@ -3,6 +3,7 @@
 // The window bench's fixture: a synthetic library in a folder of its own, the
 // real window over it, and the helpers that measure one action at a time.
 #include "ChildProcess.h"
+#include "ListeningReader.h"
 #include "ProcessMemory.h"
 #include "SyntheticStore.h"
 #include "TurnMeter.h"
@@ -275,13 +276,22 @@ private:
     mutable PaintWatch m_paints;
 };
 
+// Set by --listener: a screen reader listens (see ListeningReader).
+bool listening = false;
+
 // Set by --only TEXT: only the actions whose names contain it run (for a
 // profiler).
 QByteArray onlyActions;
 
 bool wanted(const char* name)
 {
-    return onlyActions.isEmpty() || QByteArray(name).contains(onlyActions);
+    if (onlyActions.isEmpty()) {
+        return true;
+    }
+    // "a|b": the actions of either, in the session's order.
+    const QList<QByteArray> texts = onlyActions.split('|');
+    return std::any_of(texts.begin(), texts.end(),
+        [name](const QByteArray& text) { return QByteArray(name).contains(text); });
 }
 
 // Every action in the order a session runs them; a default run gives each
