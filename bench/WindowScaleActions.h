@@ -51,6 +51,10 @@ void measureDownPresses(WindowUnderTest& window)
     TrackListController& list = *window.list();
     TrackListTableView* table
         = window.layout().contentScreen()->findChild<TrackListView*>()->table();
+    // The keys are in the table, as after Tab reached it: its ring shows, and
+    // a screen reader hears the window's focus.
+    window.mainWindow().activateWindow();
+    table->setFocus(Qt::TabFocusReason);
     list.selectRow(0);
     bench::TurnMeter().settle("the first row selected", [&] { return list.leadRow() == 0; });
     constexpr int presses = 40;
@@ -76,7 +80,6 @@ void measureDownPresses(WindowUnderTest& window)
     Cost handled;
     Cost painted;
     Cost settled;
-    const qint64 eventsBefore = bench::ListeningReader::eventsRead();
     for (int press = 1; press <= presses; ++press) {
         window.watchPaints(table->viewport());
         const double start = bench::threadCpuMs();
@@ -92,12 +95,8 @@ void measureDownPresses(WindowUnderTest& window)
         meter.settle(name);
         settled.add(bench::threadCpuMs() - start);
     }
-    QByteArray detail = ", per press CPU: key handled " + handled.text() + ", painted "
+    const QByteArray detail = ", per press CPU: key handled " + handled.text() + ", painted "
         + painted.text() + ", settled " + settled.text(false);
-    if (listening) {
-        const double read = double(bench::ListeningReader::eventsRead() - eventsBefore) / presses;
-        detail += ", accessibility events " + QByteArray::number(read, 'f', 1);
-    }
     report(name, meter, (wall.elapsed() - 50 * presses) / presses, before, detail);
 }
 

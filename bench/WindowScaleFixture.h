@@ -3,7 +3,6 @@
 // The window bench's fixture: a synthetic library in a folder of its own, the
 // real window over it, and the helpers that measure one action at a time.
 #include "ChildProcess.h"
-#include "ListeningReader.h"
 #include "ProcessMemory.h"
 #include "SyntheticStore.h"
 #include "TurnMeter.h"
@@ -275,9 +274,6 @@ private:
     TavrenMediaStudioApp m_studio;
     mutable PaintWatch m_paints;
 };
-
-// Set by --listener: a screen reader listens (see ListeningReader).
-bool listening = false;
 
 // Set by --only TEXT: only the actions whose names contain it run (for a
 // profiler).

@@ -180,15 +180,15 @@ int runWindow(qsizetype songs, const QString& folder)
 
 const char usageText[] = R"(usage:
   bench_window_scale_bench [--songs N] [--import FILES] [--one-session]
-                           [--only TEXT] [--listener]
+                           [--only TEXT]
       at 10,000, 100,000 and 200,000 songs (or N): start-up in a fresh
       process, then each action in a fresh process of its own; with
       --one-session, every action one after another in one process, with the
       resident size at its end and its peak over the whole session.
       FILES (20,000 unless given) files are written for "import files".
       With --only, only the actions whose names contain TEXT (or, for
-      "A|B", either), one after another in one process. With
-      --listener, a screen reader listens throughout (see ListeningReader).
+      "A|B", either), one after another in one process.
+      With a screen reader listening: see listening_window.sh.
       Whatever does not settle within KIVO_BENCH_SETTLE_LIMIT_MS (180,000
       unless given) ends the run with a failure that names it.
   bench_window_scale_bench --busy [--songs N] [--import FILES] [--runs R]
@@ -197,8 +197,7 @@ const char usageText[] = R"(usage:
       each until all rows are painted, in fresh processes: R times (3 unless
       given) without and then with P busy processes at the normal priority
       (P = the cores unless given), with the ratio busy / idle.
-  bench_window_scale_bench --measure N FOLDER [--only TEXT] [--listener]
-                                                              (child)
+  bench_window_scale_bench --measure N FOLDER [--only TEXT]   (child)
   bench_window_scale_bench --write N FILES FOLDER             (child)
   bench_window_scale_bench --spin                             (child)
 )";
@@ -227,9 +226,6 @@ qint64 measureChild(int songs, const QString& folder, const QByteArray& only, bo
     QStringList arguments { u"--measure"_s, QString::number(songs), folder };
     if (!only.isEmpty()) {
         arguments << u"--only"_s << QString::fromUtf8(only);
-    }
-    if (listening) {
-        arguments << u"--listener"_s;
     }
     child.start(QCoreApplication::applicationFilePath(), arguments);
     qint64 shownMs = -1;
@@ -464,17 +460,10 @@ int main(int argc, char** argv)
         return writeStore(arguments[1].toInt(), arguments[2].toInt(), arguments[3]);
     }
     if (arguments.size() >= 3 && arguments[0] == u"--measure"_s) {
-        for (qsizetype i = 3; i < arguments.size(); ++i) {
-            if (arguments[i] == u"--only"_s && i + 1 < arguments.size()) {
-                onlyActions = arguments[++i].toUtf8();
-            } else if (arguments[i] == u"--listener"_s) {
-                listening = true;
-            }
+        if (arguments.size() == 5 && arguments[3] == u"--only"_s) {
+            onlyActions = arguments[4].toUtf8();
         }
         applyEonAppearance();
-        if (listening) {
-            bench::ListeningReader::start();
-        }
         return runWindow(arguments[1].toInt(), arguments[2]);
     }
     QList<int> sizes { 10000, 100000, 200000 };
@@ -491,8 +480,6 @@ int main(int argc, char** argv)
             session = true;
         } else if (option == u"--busy"_s) {
             busy = true;
-        } else if (option == u"--listener"_s) {
-            listening = true;
         } else if (valued && option == u"--songs"_s) {
             sizes = { arguments[++i].toInt() };
         } else if (valued && option == u"--import"_s) {
