@@ -1,10 +1,11 @@
 // What a user's everyday actions cost the main thread as the library and the
 // queue grow (10,000 / 100,000 / 200,000 songs): dragging a queue row with the
-// queue panel shown, a song change with it shown, turning shuffle on and off, playing a shuffled list, and
-// editing or favouriting one song while the song list shows the library.
-// Each reports the longest main-thread turn (thread CPU time of one pass of
-// the event loop, so other programs on the machine do not inflate it) from
-// the action until everything it started has settled. Target: 50 ms.
+// queue panel shown, a song change with it shown, turning shuffle on and off,
+// playing a shuffled list, and editing or favouriting one song while the song
+// list shows the library. Each reports the longest main-thread turn (thread
+// CPU time of one pass of the event loop, so other programs on the machine do
+// not inflate it) from the action until everything it started has settled.
+// Target: 50 ms.
 #include "BenchFakes.h"
 #include "GuiBenchMain.h"
 #include "SavingQueue.h"
