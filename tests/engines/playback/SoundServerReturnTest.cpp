@@ -492,8 +492,7 @@ TEST_F(SoundServerReturnTest, TheSweepOfStreamsGivenUpUnmadeEndsThemAndNotTheOne
     QProcess madeLate;
     madeLate.setProcessEnvironment(scenario.server.clientEnvironment());
     madeLate.setStandardInputFile(u"/dev/zero"_s);
-    test::endWithThisProcess(madeLate);
-    madeLate.start(u"pacat"_s,
+    test::startOwnProgram(madeLate, u"pacat"_s,
         { u"--raw"_s, u"--property=application.kivo.stream="_s + QString::number(tag) });
     ASSERT_TRUE(QTest::qWaitFor([&] { return madeLate.state() == QProcess::Running; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return madeLate.state() == QProcess::NotRunning; }, 15000))
