@@ -23,6 +23,12 @@ public:
         : m_stepMs(stepMs)
     {
     }
+    // Its last mark may still be posted.
+    ~StepLog()
+    {
+        m_done = true;
+        QCoreApplication::sendPostedEvents();
+    }
 
     QCoro::Task<> run(int steps)
     {
