@@ -1,6 +1,6 @@
 // What a user's everyday actions cost the main thread as the library and the
 // queue grow (10,000 / 100,000 / 200,000 songs): dragging a queue row with the
-// queue panel shown, turning shuffle on and off, playing a shuffled list, and
+// queue panel shown, a song change with it shown, turning shuffle on and off, playing a shuffled list, and
 // editing or favouriting one song while the song list shows the library.
 // Each reports the longest main-thread turn (thread CPU time of one pass of
 // the event loop, so other programs on the machine do not inflate it) from
@@ -22,6 +22,7 @@
 #include "ui/songtable/TrackTableModel.h"
 
 #include <QElapsedTimer>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -99,6 +100,40 @@ void BM_QueueDrag(benchmark::State& state)
     report(state, meter);
 }
 BENCHMARK(BM_QueueDrag)->ArgsProduct({ { 10000, 100000, 200000 }, { 10, 0 } })->Apply(threePasses);
+
+// A song change with the queue panel shown and the keys on a row of it.
+// range(0): songs in the queue; range(1): 1 with the panel, 0 without it
+// (the queue's own share).
+void BM_QueueSongChange(benchmark::State& state)
+{
+    const qsizetype songs = state.range(0);
+    BenchQueue bench(library(songs + 1));
+    bench.queue.playNow(library(songs + 1), 0);
+    bench::NoArtwork artwork;
+    std::optional<QueueView> view;
+    if (state.range(1) == 1) {
+        view.emplace(bench.queue, artwork);
+        view->resize(390, 360);
+        view->show();
+    }
+    for (int pass = 0; pass < 20; ++pass) {
+        QCoreApplication::processEvents();
+    }
+    if (view) {
+        view->list().setCurrentIndex(view->model().index(3));
+    }
+    TurnMeter meter;
+    bench.settle(meter);
+    meter = {};
+    for (auto _ : state) {
+        meter.time([&] { bench.queue.advanceToNext(); });
+        bench.settle(meter);
+    }
+    report(state, meter);
+}
+BENCHMARK(BM_QueueSongChange)
+    ->ArgsProduct({ { 10000, 100000, 200000 }, { 1, 0 } })
+    ->Apply(threePasses);
 
 void BM_ShuffleOnAndOff(benchmark::State& state)
 {

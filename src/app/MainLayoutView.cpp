@@ -75,33 +75,16 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), eonHairline()); }
 };
 
-// The content column; keeps the reveal tabs on its edges.
-class ContentColumn : public QWidget {
+// A region of the layout that has the overlays placed again when it
+// changes size: the content column (the reveal tabs on its edges) and the
+// recovery banner's row above it.
+class PlacingRegion : public QWidget {
 public:
-    ContentColumn(QWidget* parent, std::function<void()> onResize)
+    PlacingRegion(const QString& name, QWidget* parent, std::function<void()> onResize)
         : QWidget(parent)
         , m_onResize(std::move(onResize))
     {
-        setObjectName(u"contentColumn"_s);
-        setMinimumWidth(eon::contentMinimumWidth);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { m_onResize(); }
-
-private:
-    std::function<void()> m_onResize;
-};
-
-// The recovery banner's room, above the content.
-class BannerRow : public QWidget {
-public:
-    BannerRow(QWidget* parent, std::function<void()> onResize)
-        : QWidget(parent)
-        , m_onResize(std::move(onResize))
-    {
-        setObjectName(u"bannerRow"_s);
+        setObjectName(name);
     }
 
 protected:
@@ -152,7 +135,9 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     sidebarLayout->addWidget(m_sidebarView);
     m_leftDivider = new WorkspacePanelDivider(
         WorkspacePanelSide::left, actions(WorkspacePanelSide::left), this);
-    m_content = new ContentColumn(this, [this] { placeOverlays(); });
+    m_content = new PlacingRegion(u"contentColumn"_s, this, [this] { placeOverlays(); });
+    m_content->setMinimumWidth(eon::contentMinimumWidth);
+    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_rightDivider = new WorkspacePanelDivider(
@@ -165,11 +150,16 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     // The recovery banner takes a row of its own above the content, so that
     // no title or header button sits under it; the side panels keep their
     // full height, as they have without it.
-    m_bannerRow = new BannerRow(this, [this] { placeOverlays(); });
+    m_bannerRow = new PlacingRegion(u"bannerRow"_s, this, [this] { placeOverlays(); });
     auto* contentWithBanner = new QVBoxLayout;
     contentWithBanner->setContentsMargins(0, 0, 0, 0);
     contentWithBanner->setSpacing(0);
     contentWithBanner->addWidget(m_bannerRow);
+    // The bar's issue banner's room, when the open queue panel leaves it
+    // none beside it over the content.
+    m_issueRow = new QWidget(this);
+    m_issueRow->setObjectName(u"issueBannerRow"_s);
+    contentWithBanner->addWidget(m_issueRow);
     contentWithBanner->addWidget(m_content, 1);
     auto* workArea = new QHBoxLayout;
     workArea->setContentsMargins(0, 0, 0, 0);
@@ -212,7 +202,7 @@ MainLayoutView::MainLayoutView(DIContainer& container, WorkspacePanelState& pane
     connect(
         m_bottomPlayer, &BottomPlayerView::overlaysPlaced, this, &MainLayoutView::placeOverlays);
     // The bar's issue banner stands over the content and hands its focus back there.
-    m_bottomPlayer->setIssueColumn(m_content);
+    m_bottomPlayer->setIssueColumn(m_content, m_issueRow);
     connect(m_bottomPlayer, &BottomPlayerView::issueBannerLeftWithFocus, this, [this] {
         if (m_contentScreen.list) {
             m_contentScreen.list->table()->setFocus(Qt::OtherFocusReason);
@@ -453,10 +443,14 @@ QList<QWidget*> MainLayoutView::orderFocusByRegion()
     // Screens and panels come and go and join the focus chain at its end; Tab
     // still goes sidebar, recovery banner, content, the bar's issue banner
     // (over the content's foot), inspector, player bar, as the regions sit.
-    // Inside each region it reads as the eye does.
+    // Inside each region it reads as the eye does. The issue banner in its
+    // row above the content comes before it.
+    m_issueInRow = !m_issueRow->isHidden();
+    QWidget* issue = &m_bottomPlayer->banner();
     QList<QWidget*> ordered;
-    for (QWidget* region : std::initializer_list<QWidget*> { m_sidebar, m_bannerRow, m_content,
-             &m_bottomPlayer->banner(), m_inspector, m_playerBar }) {
+    for (QWidget* region :
+        std::initializer_list<QWidget*> { m_sidebar, m_bannerRow, m_issueInRow ? issue : m_content,
+            m_issueInRow ? m_content : issue, m_inspector, m_playerBar }) {
         ordered << EonTabOrder::readingOrder(region);
     }
     // The queue panel, open, follows the bar's queue button that opened it.
@@ -534,6 +528,9 @@ void MainLayoutView::updateBanner()
 
 void MainLayoutView::placeOverlays()
 {
+    if (m_bottomPlayer && m_issueInRow == m_issueRow->isHidden()) {
+        orderFocusByRegion();
+    }
     const int middle = (m_content->height() - m_leftReveal->height()) / 2;
     m_leftReveal->move(0, middle);
     // The open queue panel floats over the content's right edge: the right
@@ -547,7 +544,14 @@ void MainLayoutView::placeOverlays()
 
     if (!m_banner->isHidden()) {
         const int across = m_bannerRow->width();
-        const QSize size = m_banner->fitTo(across - 2 * eon::bannerSideMargin);
+        // Narrower margins where they let it say all of its message.
+        QSize size = m_banner->fitTo(across - 2 * eon::bannerSideMargin);
+        if (m_banner->isCut()) {
+            size = m_banner->fitTo(across - 2 * eon::spaceM);
+            if (m_banner->isCut()) {
+                size = m_banner->fitTo(across - 2 * eon::bannerSideMargin);
+            }
+        }
         m_bannerRow->setFixedHeight(eon::bannerTopMargin + size.height() + eon::bannerBottomMargin);
         m_banner->setGeometry(
             QRect(QPoint((across - size.width()) / 2, eon::bannerTopMargin), size));

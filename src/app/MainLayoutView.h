@@ -112,6 +112,10 @@ private:
     // The banner's room above the panels, shown only with it.
     QWidget* m_bannerRow;
     RecoveryBannerView* m_banner;
+    // The bar's issue banner's room above the content, shown only with it
+    // there; the Tab order follows it.
+    QWidget* m_issueRow;
+    bool m_issueInRow = false;
     QWidget* m_outline;
     PlaybackNavigationShortcutMonitor* m_arrowKeys;
     QPointer<SettingsView> m_settings;

@@ -75,6 +75,11 @@ void RecoveryBannerView::resizeEvent(QResizeEvent*)
     fitMessage();
 }
 
+bool RecoveryBannerView::isCut() const
+{
+    return m_message->text().replace(u'\n', u' ').simplified() != m_fullText.simplified();
+}
+
 int RecoveryBannerView::chromeWidth() const
 {
     const QMargins margins = layout()->contentsMargins();

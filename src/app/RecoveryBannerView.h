@@ -28,6 +28,8 @@ public:
     // The whole message; the label may show it cut to two lines.
     const QString& message() const { return m_fullText; }
     QLabel& messageLabel() const { return *m_message; }
+    // Whether the label shows less than the whole message.
+    bool isCut() const;
     EonSymbolButton& closeButton() const { return *m_close; }
 
 Q_SIGNALS:

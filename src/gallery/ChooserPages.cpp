@@ -1,12 +1,14 @@
 // The file chooser's own surfaces over its sample folder: the place it shows
-// selected in the side list, the typed path's completer and the notice a
-// wrong path gets. Popups are windows of their own: each is grabbed and laid
+// selected in the side list, the file list the keys reached (its ring and
+// the row they are on), the typed path's completer and the notice a wrong
+// path gets. Popups are windows of their own: each is grabbed and laid
 // over the chooser where it opened.
 #include "Gallery.h"
 #include "ui/eon/EonAlert.h"
 #include "ui/eon/EonFileDialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -23,7 +25,7 @@ namespace kivo::gallery {
 
 namespace {
 
-enum class ChooserState { selectedPlace, completer, notFound };
+enum class ChooserState { selectedPlace, keysInList, completer, notFound };
 
 class ChooserSample : public QWidget {
 public:
@@ -49,13 +51,28 @@ public:
         // Room below the chooser for the completer's list.
         column->setContentsMargins(0, 0, 0, m_state == ChooserState::completer ? 120 : 0);
         column->addWidget(m_dialog);
-        if (m_state != ChooserState::selectedPlace) {
+        if (m_state == ChooserState::keysInList) {
+            QTimer::singleShot(80, this, [this] { tabIntoFiles(); });
+        } else if (m_state != ChooserState::selectedPlace) {
             QTimer::singleShot(60, this, [this] { openPopup(); });
         }
     }
 
 private:
     QLineEdit* nameField() const { return m_dialog->findChild<QLineEdit*>(u"fileNameEdit"_s); }
+
+    // The files as Tab reaches them: the first row is the keys'.
+    void tabIntoFiles()
+    {
+        QApplication::setActiveWindow(window());
+        for (const char16_t* name : { u"treeView", u"listView" }) {
+            auto* files = m_dialog->findChild<QAbstractItemView*>(QString::fromUtf16(name));
+            if (files && files->isVisible()) {
+                files->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
 
     // Shows `popup`'s picture over the chooser where the popup opened.
     void lay(QWidget* popup)
@@ -112,6 +129,7 @@ void addChooserPages(QList<Page>& pages)
 {
     const std::pair<const char16_t*, ChooserState> states[] = {
         { u"eon-file-chooser-selected-place", ChooserState::selectedPlace },
+        { u"eon-file-chooser-keys-in-files", ChooserState::keysInList },
         { u"eon-file-chooser-completer", ChooserState::completer },
         { u"eon-file-chooser-not-found", ChooserState::notFound },
     };

@@ -11,6 +11,8 @@
 #include "app/WorkspacePanelState.h"
 #include "engines/library/LibraryEngineImpl.h"
 #include "engines/library/PlaylistEngine.h"
+#include "engines/playback/QueueEngine.h"
+#include "ui/player/BottomPlayerView.h"
 #include "ui/player/NowPlayingPanelView.h"
 #include "ui/songtable/TrackTableLayoutState.h"
 
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -146,6 +149,29 @@ Page stockedWindowPage(const std::shared_ptr<StockedLibrary>& library, const QSt
                     library->songs().first());
                 return std::unique_ptr<QWidget>(std::move(sample));
             } };
+}
+
+// The window over the stocked library showing the playlist `name` (made
+// with three songs when it is not there yet).
+std::unique_ptr<QWidget> playlistWindow(StockedLibrary& library, const QString& name)
+{
+    DIContainer& container = library.container();
+    PlaylistEngine& playlists = container.playlistEngine();
+    std::optional<Playlist> playlist;
+    for (const Playlist& entry : playlists.rootPlaylists()) {
+        if (entry.name == name) {
+            playlist = entry;
+        }
+    }
+    if (!playlist) {
+        playlist = playlists.createPlaylist(name);
+        playlists.addTracks(library.songs().mid(0, 3), playlist->id);
+    }
+    auto sample = std::make_unique<WindowSample>(
+        container, library.context().freshDefaults(), [](WorkspacePanelState&) {});
+    sample->window().layoutView().presenter().setSelection(
+        NavigationDestination::playlist(playlist->id));
+    return sample;
 }
 
 // The narrowest window with the inspector scrolled to its end, once laid out:
@@ -287,26 +313,37 @@ void addShellPages(QList<Page>& pages, Context& context)
     pages.append(scrolledInspectorPage(library));
     // A playlist whose name does not fit beside its buttons at the smallest
     // window: the name takes the header's first row, whole.
-    pages.append({ u"main-window-900-playlist"_s, { 900, 650 }, [library] {
-                      DIContainer& container = library->container();
-                      PlaylistEngine& playlists = container.playlistEngine();
-                      const QString name = u"Late Night Focus"_s;
-                      std::optional<Playlist> playlist;
-                      for (const Playlist& entry : playlists.rootPlaylists()) {
-                          if (entry.name == name) {
-                              playlist = entry;
-                          }
-                      }
-                      if (!playlist) {
-                          playlist = playlists.createPlaylist(name);
-                          playlists.addTracks(library->songs().mid(0, 3), playlist->id);
-                      }
-                      auto sample = std::make_unique<WindowSample>(container,
-                          library->context().freshDefaults(), [](WorkspacePanelState&) {});
-                      sample->window().layoutView().presenter().setSelection(
-                          NavigationDestination::playlist(playlist->id));
-                      return std::unique_ptr<QWidget>(std::move(sample));
+    pages.append({ u"main-window-900-playlist"_s, { 900, 650 },
+        [library] { return playlistWindow(*library, u"Late Night Focus"_s); } });
+    // A long name wraps beside its buttons where the row leaves it room.
+    pages.append({ u"main-window-1400-long-playlist"_s, { 1400, 820 }, [library] {
+                      return playlistWindow(*library,
+                          u"Late Night Focus for the Long Drive Home, Then the Ferry North"_s);
                   } });
+    // The sound output lost, over its own library so that its banners stay
+    // on these pages: in one line at 1600 px; at the smallest window with
+    // the queue open and the recovery banner too, each message whole.
+    auto banners = std::make_shared<StockedLibrary>();
+    const QString lost = u"The sound output was lost. Playback is paused until it comes back."_s;
+    pages.append({ u"main-window-1600-output-lost"_s, { 1600, 900 }, [banners, lost] {
+                      banners->container().setRecoveryMessage(std::nullopt);
+                      std::unique_ptr<QWidget> window
+                          = playlistWindow(*banners, u"Late Night Focus"_s);
+                      banners->container().queueEngine().reportPlaybackError(
+                          std::make_exception_ptr(std::runtime_error(lost.toStdString())));
+                      return window;
+                  } });
+    pages.append(
+        { u"main-window-900-queue-banners"_s, { 900, 650 }, [banners, lost] {
+             banners->container().setRecoveryMessage(
+                 u"Playback could not be restored: the last song is no longer in "
+                 "your library."_s);
+             std::unique_ptr<QWidget> window = playlistWindow(*banners, u"Late Night Focus"_s);
+             banners->container().queueEngine().reportPlaybackError(
+                 std::make_exception_ptr(std::runtime_error(lost.toStdString())));
+             window->findChild<MainLayoutView*>()->bottomPlayer().presenter().toggleQueue();
+             return window;
+         } });
     // A library file that does not decode, as the window meets it at start-up.
     const auto damaged = std::make_shared<Context>([](const QString& folder) {
         QFile file(folder + u"/tracks.json"_s);

@@ -38,7 +38,8 @@ private:
 //   play() or setCurrentTime() overtook. A decode error mid-stream ends
 //   playback with `successfully` false.
 // - outputLost() is emitted, later, from the main event loop, when the sound
-//   output failed while playing (its sound server or its sink went away): the
+//   output failed while playing (its sound server or its sink went away, or
+//   the server kept its stream but stopped playing it for 3 s): the
 //   player has then paused itself at the position heard. outputAvailable() is
 //   emitted, later, whenever the sound server says it has a sink: a new
 //   connection, a change of its sinks, or an answer to lookForOutput(). A

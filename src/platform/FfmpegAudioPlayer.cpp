@@ -99,6 +99,19 @@ bool FfmpegAudioPlayer::ensurePipeline()
     m_decoderPristine = false;
     m_pipeline
         = std::make_unique<AudioPipeline>(std::move(m_decoder), m_position, seekFirst, m_nextEpoch);
+    m_pipelineIsSilent = !server;
+    m_lastReported = m_position;
+    return true;
+}
+
+bool FfmpegAudioPlayer::ensureOutput()
+{
+    if (!ensurePipeline()) {
+        return false;
+    }
+    if (m_output) {
+        return true;
+    }
     // Called off the main thread; the notices reach the main thread queued
     // and are dropped with this player if it is destroyed first.
     const quint64 output = ++m_outputNumber;
@@ -106,7 +119,7 @@ bool FfmpegAudioPlayer::ensurePipeline()
         QMetaObject::invokeMethod(
             this, [this, end] { handleEnd(end); }, Qt::QueuedConnection);
     };
-    if (server) {
+    if (!m_pipelineIsSilent) {
         m_output = std::make_unique<PulseAudioOutput>(
             SoundServer::instance(), *m_pipeline, m_volume, std::move(onEnd), [this, output] {
                 QMetaObject::invokeMethod(
@@ -115,8 +128,6 @@ bool FfmpegAudioPlayer::ensurePipeline()
     } else {
         m_output = std::make_unique<SilentAudioOutput>(*m_pipeline, std::move(onEnd));
     }
-    m_outputIsSilent = !server;
-    m_lastReported = m_position;
     return true;
 }
 
@@ -141,7 +152,7 @@ bool FfmpegAudioPlayer::play()
     if (m_playing) {
         return true;
     }
-    if (!ensurePipeline()) {
+    if (!ensureOutput()) {
         return false;
     }
     m_pipeline->bumpEpoch();
@@ -239,7 +250,7 @@ void FfmpegAudioPlayer::serverSinksChanged(bool available)
     if (!available) {
         return; // a stream that goes with its sink reports that itself
     }
-    if (m_pipeline && m_outputIsSilent) {
+    if (m_pipeline && m_pipelineIsSilent) {
         // The first sound device since the program started: the song moves
         // to it from the position heard.
         const bool wasPlaying = m_playing;

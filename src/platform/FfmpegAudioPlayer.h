@@ -11,10 +11,13 @@ namespace kivo {
 
 // The real player: FFmpeg decoding on a worker thread into a ring buffer that
 // an output plays: a stream of its own on the sound server, or the silent
-// clock while the program has never had a sound device. The pipeline and the
-// output exist from prepareToPlay() (or the first play()) until stop(),
-// destruction or a lost output; the next play() then decodes again from the
-// position heard, on an output opened afresh.
+// clock while the program has never had a sound device. The pipeline exists
+// from prepareToPlay() (or the first play()), the output from the first
+// play(), until stop(), destruction or a lost output; the next play() then
+// decodes again from the position heard, on an output opened afresh. A song
+// prepared and never played (a restored session) has no stream on the
+// server: a stream, even corked, has the server's timing updates wake the
+// program all the while.
 class FfmpegAudioPlayer final : public AudioPlayer {
     Q_OBJECT
 public:
@@ -55,6 +58,7 @@ private:
     FfmpegAudioPlayer(QUrl url, std::unique_ptr<FfmpegDecoder> decoder, Output output);
     bool usesServer() const;
     bool ensurePipeline();
+    bool ensureOutput();
     void releasePipeline();
     void handleEnd(AudioPipeline::End end);
     void handleOutputLost(quint64 output);
@@ -67,7 +71,7 @@ private:
     bool m_decoderPristine = true; // never read nor moved since opening
     std::unique_ptr<AudioPipeline> m_pipeline;
     std::unique_ptr<AudioOutput> m_output;
-    bool m_outputIsSilent = false;
+    bool m_pipelineIsSilent = false; // decoded for the silent output
     quint64 m_nextEpoch = 1;
     quint64 m_outputNumber = 0; // counts outputs made, so a late loss report is told apart
 

@@ -17,6 +17,15 @@ constexpr pa_usec_t tickInterval = 10 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t targetLatency = 100 * PA_USEC_PER_MSEC;
 // A stream that the server has not opened by then is taken as lost.
 constexpr qint64 openLimitMs = 3000;
+// A stream that has been given sound to play and that the server asks
+// nothing more of for this long is taken as lost: the server keeps it but
+// does not play it (frozen, its sink suspended, or left unlinked by a
+// session manager that restarted).
+constexpr qint64 stallLimitMs = 3000;
+
+// One log line per loss, however many outputs fail before the sound is back,
+// and one when it is: shared by every output, guarded by the loop lock.
+bool lossLogged = false;
 
 // libpulse's own monotonic clock, in milliseconds.
 qint64 nowMs()
@@ -136,6 +145,7 @@ void PulseAudioOutput::start()
         return;
     }
     m_running = true;
+    m_askedAtMs = nowMs();
     if (pa_stream_get_state(m_stream) == PA_STREAM_READY) {
         if (pa_operation* operation = pa_stream_cork(m_stream, 0, nullptr, nullptr)) {
             pa_operation_unref(operation);
@@ -245,9 +255,15 @@ void PulseAudioOutput::tick()
         }
     }
     fill();
+    checkPlayed();
+    if (m_lost) {
+        return;
+    }
+    // The stream's clock runs on by itself from the moment it is started: a
+    // stream the server never played would seem heard.
     qint64 heardFrames = 0;
     pa_usec_t played = 0;
-    if (pa_stream_get_state(m_stream) == PA_STREAM_READY
+    if (m_seenPlaying && pa_stream_get_state(m_stream) == PA_STREAM_READY
         && pa_stream_get_time(m_stream, &played) == 0) {
         heardFrames = qint64(double(played) * 1e-6 * m_sampleRate);
     }
@@ -262,6 +278,35 @@ void PulseAudioOutput::scheduleTick()
 {
     if (m_timer && m_running && !m_lost) {
         pa_context_rttime_restart(m_context, m_timer, pa_rtclock_now() + tickInterval);
+    }
+}
+
+void PulseAudioOutput::checkPlayed()
+{
+    // The server reads what it has only as it plays it, and asks for more
+    // only then: its read position moving, or a write beyond the first, shows
+    // that the stream plays. The wait is counted from the first write or the
+    // last start, whichever is later, so a stream still being filled or just
+    // started is given its time.
+    const qint64 now = nowMs();
+    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    const qint64 readIndex
+        = timing && !timing->read_index_corrupt ? qint64(timing->read_index) : m_readMark;
+    const bool read = readIndex > m_readMark;
+    const bool wrote = m_writtenFrames != m_playedMark;
+    if (read || wrote) {
+        if (read || m_playedMark > 0) {
+            m_seenPlaying = true;
+            if (lossLogged) {
+                lossLogged = false;
+                qCInfo(logging::audio) << "Audio output back";
+            }
+        }
+        m_readMark = std::max(m_readMark, readIndex);
+        m_playedMark = m_writtenFrames;
+        m_askedAtMs = now;
+    } else if (m_writtenFrames > 0 && now - m_askedAtMs > stallLimitMs) {
+        lose("the sound server stopped playing the stream");
     }
 }
 
@@ -286,7 +331,10 @@ void PulseAudioOutput::lose(const char* reason)
     if (m_lost) {
         return;
     }
-    qCWarning(logging::audio) << "Audio output lost:" << reason;
+    if (!lossLogged) {
+        lossLogged = true;
+        qCWarning(logging::audio) << "Audio output lost:" << reason;
+    }
     m_lost = true;
     m_running = false;
     if (m_timer) {

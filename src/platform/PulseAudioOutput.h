@@ -19,11 +19,14 @@ class SoundServer;
 // default sink, fed and timed on the server connection's loop thread. The
 // stream names no sink, so the server's own routing moves it when a sink
 // goes; when it cannot be moved (no sink is left), when it is moved to a sink
-// that only stands in for missing hardware, when the server ends it or when
-// the server goes, the output is lost: it falls silent, reports it once and
-// stays still.
+// that only stands in for missing hardware, when the server ends it, when the
+// server keeps it but stops playing it for 3 s, or when the server goes, the
+// output is lost: it falls silent, reports it once and stays still. A loss is
+// logged once, however many outputs fail before one plays again.
 //
-// The position heard comes from the stream's own timing information.
+// The position heard comes from the stream's own timing information, once
+// the server has been seen playing the stream: its clock runs from the start
+// whether the server plays it or not.
 class PulseAudioOutput final : public AudioOutput {
 public:
     // Reports a loss at once when the server has no connection now.
@@ -45,6 +48,8 @@ private:
     void fill();
     void tick();
     void scheduleTick();
+    // Takes the stream as lost when the server has stopped playing it.
+    void checkPlayed();
     // Takes the stream as lost when it plays into a stand-in sink.
     void checkSink();
     void lose(const char* reason);
@@ -66,6 +71,10 @@ private:
     bool m_running = false;
     bool m_lost = false;
     qint64 m_startedAtMs = -1; // while the stream is still being made
+    qint64 m_askedAtMs = -1; // started, or last seen playing
+    qint64 m_playedMark = 0; // the written count when last seen playing
+    qint64 m_readMark = 0; // the server's read position when last seen playing
+    bool m_seenPlaying = false; // the server has read from it or asked for more
     qint64 m_writtenFrames = 0; // silence included
     qint64 m_realEndFrame = 0; // written count just after the last decoded frame
     float m_gain;

@@ -15,8 +15,8 @@ namespace kivo {
 
 namespace {
 
-// A connection attempt that has not finished by then is started afresh: the
-// server may have hung.
+// A connection attempt that has not finished by then is given up: the server
+// may have hung.
 constexpr qint64 connectLimitMs = 3000;
 // While no server answers, attempts slow down from the first to the last
 // pace: a server whose socket is watched is seen at once anyway, one that
@@ -270,13 +270,26 @@ void SoundServer::watch()
     if (good && m_contextReady) {
         return; // its state callback tells when it ends
     }
+    if (!good) {
+        dropContext();
+        connectContext();
+        return;
+    }
     const qint64 connectingMs = monotonicMs() - m_connectingSinceMs;
-    if (good && connectingMs < connectLimitMs) {
+    if (connectingMs < connectLimitMs) {
         scheduleWatch(connectLimitMs - connectingMs); // still within its time
         return;
     }
+    // Taken but never answered: given up, and tried again at the pace of a
+    // refusal, which slows down while it lasts.
+    if (!m_hangTold) {
+        m_hangTold = true;
+        reportFailure(logging::audio,
+            u"The sound server took the connection but did not answer within %1 s"_s.arg(
+                double(connectLimitMs) / 1000));
+    }
     dropContext();
-    connectContext();
+    retryLater();
 }
 
 void SoundServer::onSweepTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
@@ -301,6 +314,7 @@ void SoundServer::contextStateChanged()
         m_contextReady = true;
         m_connectingSinceMs = -1;
         m_retryDelayMs = firstRetryMs;
+        m_hangTold = false;
         api()->time_restart(m_timer, nullptr); // nothing to look after while it lasts
         pa_context_set_subscribe_callback(
             m_context,

@@ -35,7 +35,9 @@ class ServerSocketWatch;
 //   sink or server event, or askForNews().
 // - While no server answers, the loop makes no new connection on a timer
 //   alone: it watches for the server's socket to appear, and otherwise asks
-//   again at a slowing pace.
+//   again at a slowing pace. A connection the server takes but does not
+//   answer within 3 s is given up and counts as refused, logged once until
+//   a connection is made.
 class SoundServer : public QObject {
     Q_OBJECT
 public:
@@ -121,6 +123,7 @@ private:
     qint64 m_connectingSinceMs = -1;
     qint64 m_retryDelayMs = 0; // the pace of attempts while no server answers
     std::set<int> m_refusalsTold; // each reason for a refusal is logged once
+    bool m_hangTold = false; // an unanswered connection was logged
     std::map<pa_stream*, quint64> m_unmadeStreams; // given up, not yet ended
     pa_time_event* m_sweepTimer = nullptr;
     bool m_sweepOpen = false; // a sweep's question is waiting for its answer

@@ -196,7 +196,7 @@ TEST_F(AccessibilityWindowTest, TheWindowNamesEveryControlItShows)
             { QAccessible::Button, u"Play"_s },
             { QAccessible::Button, u"Next track"_s },
             { QAccessible::CheckBox, u"Repeat Off"_s },
-            { QAccessible::Button, u"Playback queue"_s },
+            { QAccessible::CheckBox, u"Playback queue"_s },
             { QAccessible::CheckBox, u"Add to Favorites"_s },
             { QAccessible::Button, u"Mute"_s },
             { QAccessible::Slider, u"Volume"_s },
@@ -283,7 +283,7 @@ TEST_F(AccessibilityWindowTest, TheHeaderSortsRestoresAndTheRowsFollowWhatPlays)
     EXPECT_FALSE(in(QAccessible::Animation, u"Now playing"_s));
 
     // The queue's rows are reachable once the panel shows.
-    press(in(QAccessible::Button, u"Playback queue"_s));
+    press(in(QAccessible::CheckBox, u"Playback queue"_s));
     KIVO_WAIT_TRUE(in(QAccessible::ListItem, u"Now playing: Aria, Unknown Artist"_s));
     EXPECT_TRUE(in(QAccessible::ListItem, u"Bolero, Unknown Artist"_s));
 }

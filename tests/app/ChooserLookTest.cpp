@@ -12,6 +12,7 @@
 #include "ui/eon/EonAppearance.h"
 #include "ui/eon/EonFileDialog.h"
 #include "ui/eon/EonFocusHalo.h"
+#include "ui/eon/EonFocusRing.h"
 #include "ui/library/ImportFileChooser.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -159,6 +161,20 @@ TEST_F(ChooserLookTest, TheChoosersSpeakOfFoldersAndShowNoTypeBoxForOneChoice)
             == buttons->button(QDialogButtonBox::Open)->geometry().top());
         EXPECT_NE(buttons->button(QDialogButtonBox::Cancel)->geometry().left(),
             buttons->button(QDialogButtonBox::Open)->geometry().left());
+        // Each label next to its field.
+        for (const auto& [label, field] : { std::pair { u"lookInLabel"_s, u"lookInCombo"_s },
+                 std::pair { u"fileNameLabel"_s, u"fileNameEdit"_s } }) {
+            const auto* text = dialog->findChild<QLabel*>(label);
+            const auto* box = dialog->findChild<QWidget*>(field);
+            const QRect drawn = text->contentsRect();
+            const int textRight = text->mapTo(dialog, drawn.topLeft()).x()
+                + QStyle::alignedRect(
+                    text->layoutDirection(), text->alignment(), text->sizeHint(), drawn)
+                      .right();
+            const int fieldLeft = box->mapTo(dialog, QPoint()).x();
+            EXPECT_LE(fieldLeft - textRight, 12) << qPrintable(text->text());
+            EXPECT_GE(fieldLeft - textRight, 0) << qPrintable(text->text());
+        }
         delete dialog;
     }
 }
@@ -310,6 +326,48 @@ TEST_F(ChooserLookTest, EachListIsRingedWholeWhenTheKeysFocusIt)
         }
     }
     EXPECT_EQ(unringed.join(u',').toStdString(), "");
+    delete dialog;
+}
+
+TEST_F(ChooserLookTest, TheFileListMarksTheRowTheKeysAreOnFromTheFirst)
+{
+    writeFile(u"Music/Album/Other.mp3"_s, "x");
+    m_window.show();
+    QFileDialog* dialog = openFiles();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(path(u"Music/Album"_s));
+    KIVO_WAIT_TRUE(dialog->isVisible());
+    QApplication::setActiveWindow(dialog);
+    // The files as the chooser shows them, in a list or with details.
+    QAbstractItemView* list = dialog->findChild<QListView*>(u"listView"_s);
+    if (!list->isVisible()) {
+        list = dialog->findChild<QTreeView*>(u"treeView"_s);
+    }
+    KIVO_WAIT_TRUE(list->model()->rowCount(list->rootIndex()) == 2);
+    list->setFocus(Qt::TabFocusReason);
+    KIVO_WAIT_TRUE(list->hasFocus());
+    // Pixels of the ring's colour in a row: its mark's edge.
+    const auto markOf = [list](int row) {
+        const QRect place = list->visualRect(list->model()->index(row, 0, list->rootIndex()));
+        const QImage image = list->viewport()->grab(place).toImage();
+        const QColor ring = EonFocusRing::colour();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor seen = image.pixelColor(x, y);
+                count += std::abs(seen.red() - ring.red()) + std::abs(seen.green() - ring.green())
+                        + std::abs(seen.blue() - ring.blue())
+                    < 90;
+            }
+        }
+        return count;
+    };
+    // On arrival the first row is the keys' and shows it; Down goes to the second.
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_GT(markOf(0), markOf(1) + 40);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_GT(markOf(1), markOf(0) + 40);
     delete dialog;
 }
 

@@ -1,15 +1,23 @@
 // Where the focus ring shows on the real window: on the focused control of a
-// window a key opened, and whole where a control meets the window's edge.
+// window a key opened, whole and one colour where a control meets the
+// window's edge, and round the panels that float over a control, never
+// under them.
 #include "AppOnTempFolder.h"
 #include "app/MainLayoutPresenter.h"
 #include "app/MainLayoutView.h"
 #include "app/MainWindow.h"
 #include "app/WorkspacePanelRevealButton.h"
+#include "engines/playback/QueueEngine.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 #include "ui/eon/EonAppearance.h"
 #include "ui/eon/EonFocusHalo.h"
 #include "ui/eon/EonFocusRing.h"
+#include "ui/eon/EonIconButton.h"
+#include "ui/eon/EonMetrics.h"
+#include "ui/player/BottomPlayerView.h"
+#include "ui/player/QueueView.h"
+#include "ui/songtable/TrackListController.h"
 #include "ui/songtable/TrackListTableView.h"
 #include "ui/songtable/TrackListView.h"
 
@@ -25,6 +33,49 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kivo {
 namespace {
+
+// Whether `seen` is the ring's colour.
+bool isRing(const QColor& seen)
+{
+    const QColor accent = EonFocusRing::colour();
+    return std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green())
+        + std::abs(seen.blue() - accent.blue())
+        < 90;
+}
+
+// The ring across a side the window's edge cuts, from the edge inwards at
+// `y`: one colour, not blended with anything the window draws on its edge
+// ("" when so).
+std::string bandAtEdge(const QImage& shown, int y, bool left)
+{
+    int ring = 0;
+    QStringList mixed;
+    for (int step = 0; step < 5; ++step) {
+        const int x = left ? step : shown.width() - 1 - step;
+        const QColor seen = shown.pixelColor(x, y);
+        if (isRing(seen)) {
+            ++ring;
+        } else if (seen.green() > 120) { // bright, but not the ring's colour
+            mixed << seen.name();
+        }
+    }
+    return ring >= 2 && mixed.isEmpty()
+        ? ""
+        : u"%1 ring pixels, mixed: %2"_s.arg(ring).arg(mixed.join(u' ')).toStdString();
+}
+
+// The ring's pixels inside `area` of `image`.
+int ringPixelsIn(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            count += isRing(image.pixelColor(x, y));
+        }
+    }
+    return count;
+}
 
 class FocusRingPlacesTest : public test::TempDirTest {
 protected:
@@ -128,28 +179,65 @@ TEST_F(FocusRingPlacesTest, ARingAtTheWindowsEdgeIsDrawnWholeInsideIt)
         EXPECT_TRUE(window().rect().contains(ring));
         // The ring's colour in the middle of each of its four sides.
         const QImage shown = window().grab().toImage();
-        const QColor accent = EonFocusRing::colour();
         const auto ringAt = [&](QPoint point) {
-            const QRect around = QRect(point - QPoint(1, 1), QSize(3, 3)) & window().rect();
-            for (int y = around.top(); y <= around.bottom(); ++y) {
-                for (int x = around.left(); x <= around.right(); ++x) {
-                    const QColor seen = shown.pixelColor(x, y);
-                    if (std::abs(seen.red() - accent.red())
-                            + std::abs(seen.green() - accent.green())
-                            + std::abs(seen.blue() - accent.blue())
-                        < 90) {
-                        return true;
-                    }
-                }
-            }
-            return false;
+            return ringPixelsIn(shown, QRect(point - QPoint(1, 1), QSize(3, 3))) > 0;
         };
         const QPoint middle = ring.center();
         EXPECT_TRUE(ringAt(QPoint(middle.x(), ring.top() + 1)));
         EXPECT_TRUE(ringAt(QPoint(middle.x(), ring.bottom() - 1)));
         EXPECT_TRUE(ringAt(QPoint(ring.left() + 1, middle.y())));
         EXPECT_TRUE(ringAt(QPoint(ring.right() - 1, middle.y())));
+        // One colour where the window's edge cuts it.
+        const int outline = eon::windowOutlineWidth + 1;
+        if (control != window().findChild<QWidget*>(u"aboutToolbarButton"_s)) {
+            if (ring.left() <= outline) {
+                EXPECT_EQ(bandAtEdge(shown, middle.y(), true), "");
+            }
+            if (ring.right() >= window().width() - 1 - outline) {
+                EXPECT_EQ(bandAtEdge(shown, middle.y(), false), "");
+            }
+        }
     }
+    // The song table, wall to wall, on both edges once the panels are in.
+    TrackListTableView* table = list->table();
+    KIVO_WAIT_EQ(table->mapTo(&window(), QPoint(table->width(), 0)).x(), window().width());
+    table->setFocus(Qt::TabFocusReason);
+    KIVO_WAIT_TRUE(EonFocusRing::isShown(*table));
+    const QImage shown = window().grab().toImage();
+    const int y = table->mapTo(&window(), QPoint(0, table->height() / 4)).y();
+    EXPECT_EQ(bandAtEdge(shown, y, true), "");
+    EXPECT_EQ(bandAtEdge(shown, y, false), "");
+}
+
+TEST_F(FocusRingPlacesTest, TheSongTablesRingTurnsRoundThePanelsOverIt)
+{
+    // The left reveal tab on the window's edge and the queue panel over the
+    // table's right edge, the table reached by the keys.
+    layout().presenter().collapse(WorkspacePanelSide::left);
+    app->container().queueEngine().playNow(list->controller().sortedTracks(), 0);
+    BottomPlayerView& bar = layout().bottomPlayer();
+    QTest::mouseClick(&bar.queueToggle(), Qt::LeftButton);
+    ASSERT_TRUE(bar.queuePanel());
+    TrackListTableView* table = list->table();
+    KIVO_WAIT_EQ(table->mapTo(&window(), QPoint()).x(), 0);
+    table->setFocus(Qt::TabFocusReason);
+    KIVO_WAIT_TRUE(EonFocusRing::isShown(*table));
+    // What the table draws, its ring included, without what floats over it.
+    const QImage drawn = table->grab().toImage();
+    QStringList under;
+    for (QWidget* panel : std::initializer_list<QWidget*> {
+             &layout().revealButton(WorkspacePanelSide::left), bar.queuePanel()->parentWidget() }) {
+        KIVO_WAIT_TRUE(panel->isVisible());
+        const QRect place(
+            table->mapFrom(&window(), panel->mapTo(&window(), QPoint())), panel->size());
+        ASSERT_TRUE(place.intersects(table->rect())) << qPrintable(panel->objectName());
+        if (const int pixels = ringPixelsIn(drawn, place); pixels > 0) {
+            under << u"%1: %2"_s.arg(panel->objectName()).arg(pixels);
+        }
+    }
+    EXPECT_EQ(under.join(u", "_s).toStdString(), "");
+    // Whole everywhere else: down the left edge above the tab.
+    EXPECT_GT(ringPixelsIn(drawn, QRect(0, 40, 4, 40)), 40);
 }
 
 } // namespace

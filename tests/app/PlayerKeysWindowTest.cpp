@@ -77,6 +77,7 @@ protected:
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : &window(), Qt::Key(key), modifiers);
     }
+    QListView& openQueueByKeys();
     // Gives `widget` the focus as Tab would, so its ring shows.
     void tabInto(QWidget& widget)
     {
@@ -268,6 +269,51 @@ TEST_F(PlayerKeysWindowTest, QueueKeysAtTheEdgesMoveNothingAndMarkAnUpcomingSong
     press(Qt::Key_Delete);
     EXPECT_EQ(state(), u"Bolero | Dirge Canon | keys on Canon"_s);
     EXPECT_TRUE(list.selectionModel()->isSelected(list.currentIndex()));
+}
+
+// The queue panel opened by keys, its list to be focused; no song ends by itself.
+QListView& PlayerKeysWindowTest::openQueueByKeys()
+{
+    app->container().audioEngine().pause();
+    bar().queueToggle().setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    return bar().queuePanel()->list();
+}
+
+TEST_F(PlayerKeysWindowTest, ASongChangeLeavesTheKeysOnTheQueueRowTheyWereOn)
+{
+    QListView& list = openQueueByKeys();
+    KIVO_WAIT_TRUE(list.hasFocus());
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down); // Canon
+    queue().advanceToNext();
+    KIVO_WAIT_EQ(now(), u"Bolero"_s);
+    EXPECT_EQ(list.currentIndex().data().toString(), u"Canon"_s);
+    EXPECT_TRUE(list.selectionModel()->isSelected(list.currentIndex()));
+    EXPECT_TRUE(list.hasFocus());
+    // The keys go on from there, not from the top.
+    press(Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().data().toString(), u"Dirge"_s);
+}
+
+TEST_F(PlayerKeysWindowTest, AltDownRightAfterASongChangeMovesTheSong)
+{
+    QListView& list = openQueueByKeys();
+    KIVO_WAIT_TRUE(list.hasFocus());
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down); // Canon
+    press(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(upcoming(), u"Canon Bolero Dirge"_s);
+    queue().advanceToNext();
+    KIVO_WAIT_EQ(now(), u"Canon"_s);
+    // The keys were on Canon, which now plays: they went with it.
+    EXPECT_EQ(list.currentIndex().row(), 0);
+    press(Qt::Key_Down); // Bolero
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(upcoming(), u"Dirge Bolero"_s);
+    EXPECT_EQ(list.currentIndex().data().toString(), u"Bolero"_s);
 }
 
 TEST_F(PlayerKeysWindowTest, TheQueueShowsOneRingAlongTheHighlightOfTheRowTheKeysAreOn)

@@ -9,6 +9,7 @@
 #include "app/WorkspacePanelDivider.h"
 #include "app/WorkspacePanelRevealButton.h"
 #include "engines/library/LibraryEngine.h"
+#include "engines/library/PlaylistEngine.h"
 #include "engines/playback/QueueEngine.h"
 #include "model/ErrorText.h"
 #include "support/TempDir.h"
@@ -17,6 +18,7 @@
 #include "ui/eon/EonIconButton.h"
 #include "ui/eon/EonMetrics.h"
 #include "ui/eon/EonSymbolButton.h"
+#include "ui/library/NavigationDestination.h"
 #include "ui/library/SongsView.h"
 #include "ui/player/BottomPlayerView.h"
 #include "ui/player/NowPlayingPanelView.h"
@@ -24,6 +26,7 @@
 #include "ui/player/PlayerIssueBanner.h"
 #include "ui/player/QueueView.h"
 #include "ui/songtable/TrackFavoriteButton.h"
+#include "ui/songtable/TrackListHeaderView.h"
 #include "ui/songtable/TrackListTableView.h"
 #include "ui/songtable/TrackListView.h"
 
@@ -268,10 +271,77 @@ TEST_F(WindowPanelsTest, AtTheSmallestWindowEachBannerStaysInItsColumnInTwoLines
     KIVO_WAIT_TRUE(!rectOf(bar().banner()).intersects(rectOf(*queueFrame())));
 }
 
+TEST_F(WindowPanelsTest, TheLostOutputBannerSaysItAllAndCoversNoControlBesideTheQueue)
+{
+    start();
+    // A playlist's title and its three buttons head the content.
+    layout().presenter().setSelection(NavigationDestination::playlist(
+        app->container().playlistEngine().createPlaylist(u"Late Night Focus"_s).id));
+    KIVO_WAIT_TRUE(layout().contentScreen()->findChild<TrackListHeaderView*>()->isVisible());
+    window().resize(1600, 900);
+    const QString lost = u"The sound output was lost. Playback is paused until it comes back."_s;
+    app->container().queueEngine().reportPlaybackError(
+        std::make_exception_ptr(std::runtime_error(lost.toStdString())));
+    PlayerIssueBanner& banner = bar().banner();
+    const QLabel& label = *banner.findChild<QLabel*>(u"player.issueMessage"_s);
+    KIVO_WAIT_TRUE(banner.isVisible());
+    // In one line where the window is wide.
+    KIVO_WAIT_TRUE(label.text().size() >= lost.size());
+    EXPECT_EQ(label.text().toStdString(), lost.toStdString());
+
+    // At the smallest window with the queue open and the recovery banner
+    // above the content too: still every word, in two lines, clear of the
+    // panel and of every control but the song rows.
+    const QString restore
+        = u"Playback could not be restored: the last song is no longer in your library."_s;
+    app->container().setRecoveryMessage(restore);
+    window().resize(window().minimumSize());
+    KIVO_WAIT_EQ(window().width(), 900);
+    // The content right under the recovery banner's row.
+    const QWidget& recoveryRow = *layout().banner().parentWidget();
+    const auto underRecovery = [&] { return rectOf(recoveryRow).bottom() + 1; };
+    KIVO_WAIT_EQ(rectOf(layout().contentRegion()).top(), underRecovery());
+    bar().presenter().toggleQueue();
+    ASSERT_TRUE(queueFrame());
+    const auto covered = [&] {
+        QStringList under;
+        for (QWidget* control : layout().findChildren<QWidget*>()) {
+            if (control->isVisible() && control->isEnabled()
+                && (control->focusPolicy() & Qt::TabFocus)
+                && !qobject_cast<TrackListTableView*>(control) && !banner.isAncestorOf(control)
+                && rectOf(*control).intersects(rectOf(banner))) {
+                under << control->objectName() + u'/' + control->accessibleName();
+            }
+        }
+        return under.join(u',').toStdString();
+    };
+    KIVO_WAIT_EQ(covered(), "");
+    EXPECT_FALSE(rectOf(banner).intersects(rectOf(*queueFrame())));
+    EXPECT_EQ(QString(label.text()).replace(u'\n', u' ').toStdString(), lost.toStdString());
+    EXPECT_EQ(linesBeyondWidth(label).toStdString(), "");
+    EXPECT_EQ(layout().banner().messageLabel().text().replace(u'\n', u' ').toStdString(),
+        restore.toStdString());
+    // Tab goes as the banners sit, one under the other, then the content.
+    QWidget& close = layout().banner().closeButton();
+    close.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&close, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &banner.dismissButton());
+
+    // The panel closed, the banner stands over the content's foot again.
+    bar().presenter().toggleQueue();
+    KIVO_WAIT_EQ(rectOf(layout().contentRegion()).top(), underRecovery());
+    KIVO_WAIT_TRUE(rectOf(banner).top() > rectOf(layout().contentRegion()).center().y());
+}
+
 TEST_F(WindowPanelsTest, TheIssueBannerIsTabbedToAfterTheContentAndGivesTheContentItsFocus)
 {
     start();
     ASSERT_TRUE(test::importTones(*app, dir.path(), { u"Aria"_s, u"Bolero"_s }, 0.5));
+    // A song selected: the inspector holds Tab stops of its own, which come
+    // after the banner, not between it and the content.
+    layout().presenter().setSelectedTrack(app->container().libraryEngine().allTracks().first());
+    ASSERT_TRUE(layout().nowPlayingPanel());
+    KIVO_WAIT_TRUE(layout().nowPlayingPanel()->favoriteButton().button()->isVisible());
     app->container().queueEngine().reportPlaybackError(std::make_exception_ptr(
         std::runtime_error("The sound output was lost. Playback is paused until it comes back.")));
     KIVO_WAIT_TRUE(bar().banner().isVisible());
@@ -291,7 +361,8 @@ TEST_F(WindowPanelsTest, TheIssueBannerIsTabbedToAfterTheContentAndGivesTheConte
         }
     }
     EXPECT_EQ(QApplication::focusWidget(), dismiss);
-    EXPECT_EQ(passed.join(u','), QString()) << "Tab stops between the content and the banner";
+    EXPECT_EQ(passed.join(u',').toStdString(), "")
+        << "Tab stops between the content and the banner";
 
     // The sound comes back: the banner goes, and its focus to the content.
     bar().presenter().dismissIssue();

@@ -191,6 +191,8 @@ class EventLog:
 
         self.context = GLib.MainContext.default()
         self.events = []
+        # (type, source, the data it carried: a changed name's new text)
+        self.carried = []
         self.kinds = kinds
         pyatspi.Registry.registerEventListener(self._heard, *kinds)
         self.pump(0.5)
@@ -201,6 +203,7 @@ class EventLog:
         except Exception:
             name = None
         self.events.append((str(event.type), event.source, name, event.detail1))
+        self.carried.append((str(event.type), event.source, event.any_data))
 
     def pump(self, seconds):
         deadline = time.monotonic() + seconds

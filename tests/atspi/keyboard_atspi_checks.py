@@ -99,11 +99,16 @@ def check_add_two_songs_to_a_playlist_by_keys(app):
         ticked = lambda: [item.name for item in find_all(first)
                           if item is not first and states(item).contains(pyatspi.STATE_CHECKED)]
         wait_for("two ticked songs", lambda: len(ticked()) == 2, 10)
-        type_keys(app, "Return")
+        # The key pressed right after Return reaches the window: Tab moves
+        # the focus on from the button that opened the sheet.
+        type_keys(app, "Return", "Tab")
         wait_for("the sheet to close", lambda: not sheet_holding(app, pyatspi.ROLE_PUSH_BUTTON, "Add"))
     finally:
         if sheet_holding(app, pyatspi.ROLE_PUSH_BUTTON, "Add"):
             type_keys(app, "Escape")
+    frame = main_frame(app)
+    moved_on = lambda: focused_node(frame) is not None and focused_node(frame).name != "Add songs from library"
+    wait_for("the Tab pressed right after Return to reach the window", moved_on, 10)
     table = wait_for_node(app, pyatspi.ROLE_TABLE, None)
     wait_for("the playlist to hold the two songs", lambda: table.queryTable().nRows == 2, 10)
     do_action(wait_for_node(app, pyatspi.ROLE_LIST_ITEM, "All Songs"))

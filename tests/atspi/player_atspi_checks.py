@@ -105,6 +105,23 @@ def check_space_toggles_are_heard(app):
             raise CheckFailed("Repeat's mode changes sent no name change")
 
 
+def check_space_on_mute_says_its_new_name(app):
+    # A screen reader speaks the name a name change carries: Qt's own event
+    # carries none, and Space on Mute was heard as nothing but "space".
+    if find_control(app, "Mute") is None:  # the bar shows it with a song
+        start_aria(app)
+    give_window_the_keys(app)
+    button = tab_to_control(app, "Mute")
+    log = EventLog("object:property-change:accessible-name")
+    try:
+        for now in ("Unmute", "Mute"):
+            type_keys(app, "space")
+            log.wait(f"Mute to be renamed {now!r}, the new name told",
+                     lambda: any(source == button and data == now for _, source, data in log.carried))
+    finally:
+        log.close()
+
+
 def queue_items(queue):
     return [queue.getChildAtIndex(i) for i in range(queue.childCount)]
 
@@ -131,7 +148,7 @@ def import_third_song(app):
 
 def open_queue(app):
     if find(app, pyatspi.ROLE_LIST, "Queue") is None:
-        do_action(wait_for_node(app, pyatspi.ROLE_PUSH_BUTTON, "Playback queue"), "Press")
+        do_action(wait_for("the queue button", lambda: find_control(app, "Playback queue")), "Press")
     return wait_for_node(app, pyatspi.ROLE_LIST, "Queue")
 
 
@@ -168,6 +185,18 @@ def check_queue_counts_songs_and_moves_by_keys(app):
         raise CheckFailed(f"the row read as {read_name!r} is the same object, now {now.name!r}")
     type_keys(app, "alt+Down")
     wait_for(f"Alt+Down to move {first[1]} back", lambda: upcoming() == first, 10)
+    # A song change leaves the keys on the song they were on.
+    type_keys(app, "Up")
+    wait_for(f"the keys on {first[0]}",
+             lambda: states(queue_items(queue)[1]).contains(pyatspi.STATE_FOCUSED), 10)
+    type_keys(app, "ctrl+Right")
+    wait_for(f"{first[0]} to play, the keys still on it",
+             lambda: queue_items(queue)[0].name.startswith(f"Now playing: {first[0]}")
+             and states(queue_items(queue)[0]).contains(pyatspi.STATE_FOCUSED), 10)
+    type_keys(app, "Down")
+    wait_for(f"Down to go on to {first[1]}",
+             lambda: states(queue_items(queue)[1]).contains(pyatspi.STATE_FOCUSED)
+             and queue_items(queue)[1].name.startswith(first[1]), 10)
     type_keys(app, "Escape")
 
 
@@ -196,6 +225,7 @@ def check_player_issue_is_announced(app):
 PLAYER_CHECKS = [
     check_arrows_on_focused_buttons_keep_the_song,
     check_space_toggles_are_heard,
+    check_space_on_mute_says_its_new_name,
     check_queue_counts_songs_and_moves_by_keys,
     check_player_issue_is_announced,
 ]

@@ -206,20 +206,29 @@ def check_table_keys_name_the_song(app):
 
 
 def check_quiet_while_playing(app):
-    play = wait_for("the player bar's Play/Pause", lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, "Play") or find(app, pyatspi.ROLE_PUSH_BUTTON, "Pause"))
-    if play.name == "Play":
-        do_action(play, "Press")
-    wait_for("playback", lambda: play.name == "Pause", 10)
+    # Aria from its start (its row's button, pressed again if it plays), so
+    # its 40 s play on through the listening whatever ran before.
+    if find(app, pyatspi.ROLE_PUSH_BUTTON, "Pause Aria", False):
+        do_action(find(app, pyatspi.ROLE_PUSH_BUTTON, "Pause Aria", False), "Press")
+    do_action(wait_for_node(app, pyatspi.ROLE_PUSH_BUTTON, "Play Aria"), "Press")
+    play = wait_for_node(app, pyatspi.ROLE_PUSH_BUTTON, "Pause", 10)
     # With the seek bar focused, where a screen reader speaks every value it is told of.
     seek_bar = wait_for_node(app, pyatspi.ROLE_SLIDER, "Playback waveform")
+    position = seek_bar.queryValue()
+    wait_for("Aria's time to move", lambda: 0 < position.currentValue < 20, 10)
     seek_bar.queryComponent().grabFocus()
     wait_for("the seek bar to take the focus", lambda: states(seek_bar).contains(pyatspi.STATE_FOCUSED), 10)
     log = EventLog("object:property-change:accessible-name", "object:property-change:accessible-value", "object:value-changed")
     try:
+        start = position.currentValue
         log.pump(5)
+        played = position.currentValue - start
     finally:
         log.close()
         do_action(play, "Press")
+    # Else a seek bar that told every tick would pass unheard.
+    if played < 2:
+        raise CheckFailed(f"the song's time moved {played:.1f} s in 5 s of listening: nothing played")
     last = {}
     repeated = []
     for kind, source, name, _ in log.events:

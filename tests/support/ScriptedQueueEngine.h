@@ -72,6 +72,7 @@ public:
         Q_EMIT historyChanged(historyIDs());
     }
     QString upcomingTitles() const { return joinedTitles(upcomingList); }
+    Track queuedTrack(const QUuid& id) const override { return trackWithID(id); }
     Track trackWithID(const QUuid& id) const
     {
         for (const QList<Track>* list : { &upcomingList, &historyList }) {

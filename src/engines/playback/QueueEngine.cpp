@@ -60,6 +60,23 @@ std::optional<Track> QueueEngine::historyTrack(qsizetype position) const
                                                      : std::nullopt;
 }
 
+Track QueueEngine::queuedTrack(const QUuid& id) const
+{
+    if (const std::optional<Track> current = currentTrack(); current && current->id == id) {
+        return *current;
+    }
+    for (const QList<Track>& tracks : { upcoming(), history() }) {
+        for (const Track& track : tracks) {
+            if (track.id == id) {
+                return track;
+            }
+        }
+    }
+    Track alone;
+    alone.id = id;
+    return alone;
+}
+
 QString repeatModeText(RepeatMode mode)
 {
     return QString::fromUtf16(repeatTexts[size_t(mode)]);

@@ -54,6 +54,9 @@ public:
     // nothing out of range.
     virtual std::optional<Track> upcomingTrack(qsizetype position) const;
     virtual std::optional<Track> historyTrack(qsizetype position) const;
+    // The track of an id the queue lists, as upcomingTrack() would give it;
+    // one with the id alone when the queue knows no such track.
+    virtual Track queuedTrack(const QUuid& id) const;
     virtual RepeatMode repeatMode() const = 0;
     // A new value is saved with the session; the same value does nothing.
     virtual void setRepeatMode(RepeatMode mode) = 0;

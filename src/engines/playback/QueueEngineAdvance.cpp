@@ -76,7 +76,9 @@ void TavrenQueueEngine::dropGoneEntries(bool upcoming)
 {
     QList<QUuid>& ids = upcoming ? m_upcoming : m_history;
     qsizetype gone = 0;
-    while (gone < ids.size() && !find(ids[upcoming ? gone : ids.size() - 1 - gone])) {
+    // Read, not written: a list a view still shares is not copied for a look.
+    while (
+        gone < ids.size() && !find(std::as_const(ids)[upcoming ? gone : ids.size() - 1 - gone])) {
         ++gone;
     }
     if (gone == 0) {

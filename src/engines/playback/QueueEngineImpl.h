@@ -100,6 +100,7 @@ public:
     qsizetype historyCount() const override { return m_history.size(); }
     std::optional<Track> upcomingTrack(qsizetype position) const override;
     std::optional<Track> historyTrack(qsizetype position) const override;
+    Track queuedTrack(const QUuid& id) const override { return trackOf(id); }
     // For the queue panel's direct edits: publishes `tracks` as they are; the
     // caller then calls refreshPlaybackOrder() and saves.
     void setUpcoming(const QList<Track>& tracks);

@@ -102,6 +102,16 @@ bool anotherModalHoldsKeys(const QWidget& window)
 // one that counted the window active while a popup was still open sends no
 // second activation, though the window has the X focus (Qt ignored the
 // first, coming during the popup), so Qt is told of what it missed.
+//
+// An ask can be lost: the closed dialog's own deactivation may still be on
+// its way (X's focus-out, Qt's wait for a focus-in) and land after the
+// window was activated, leaving no window active. So the window is asked
+// again at once when it loses the activation to no other window while the
+// wait lasts; only a window manager that activates nothing gets the slower
+// pacing. Asking more often would take the keys from a window of ours
+// opening meanwhile. The keys go to a control the moment the window is
+// active; the wait ends once it has stayed so for a step, or once another
+// window of ours has them.
 class KeysHandBack : public QObject {
 public:
     explicit KeysHandBack(QWidget& window)
@@ -111,6 +121,32 @@ public:
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, &KeysHandBack::step);
         m_timer.start();
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && m_steps > 0) {
+            if (event->type() == QEvent::WindowActivate) {
+                // After Qt has restored the window's own focus.
+                QTimer::singleShot(0, this, [this] {
+                    if (m_window.isActiveWindow() && !QApplication::activePopupWidget()) {
+                        focusAControlIn(m_window);
+                    }
+                });
+            } else if (event->type() == QEvent::WindowDeactivate && !QApplication::activeWindow()
+                && !QApplication::activePopupWidget() && !anotherModalHoldsKeys(m_window)) {
+                m_wasActive = false;
+                // Once Qt is done deactivating it.
+                QTimer::singleShot(0, this, [this] {
+                    if (!m_window.isActiveWindow()) {
+                        ask();
+                    }
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -129,16 +165,40 @@ private:
         if (QApplication::activePopupWidget()) {
             return;
         }
-        if (m_window.isActiveWindow()) {
-            focusAControlIn(m_window);
+        // Another window of ours took the keys meanwhile (one the user or
+        // the program opened next): they are not lost, and stay there. Not
+        // one this window is a dialog of: this one holds it up.
+        if (const QWidget* active = QApplication::activeWindow(); active && active != &m_window
+            && active->isVisible() && !active->isAncestorOf(&m_window)) {
             finish();
             return;
         }
-        if (m_window.windowHandle() && QGuiApplication::focusWindow() == m_window.windowHandle()) {
-            QApplication::setActiveWindow(&m_window);
+        if (m_window.isActiveWindow()) {
+            focusAControlIn(m_window);
+            if (m_wasActive) {
+                finish();
+            }
+            m_wasActive = true;
             return;
         }
-        if ((m_steps - 1) % stepsBetweenAsks == 0) {
+        m_wasActive = false;
+        if ((m_steps - 1) % stepsBetweenAsks == 0 || hasTheFocusWindow()) {
+            ask();
+        }
+    }
+
+    bool hasTheFocusWindow() const
+    {
+        return m_window.windowHandle() && QGuiApplication::focusWindow() == m_window.windowHandle();
+    }
+
+    // The window has the platform's focus and Qt has not noticed: Qt is told;
+    // else the window manager is asked.
+    void ask()
+    {
+        if (hasTheFocusWindow()) {
+            QApplication::setActiveWindow(&m_window);
+        } else {
             m_window.activateWindow();
         }
     }
@@ -146,6 +206,7 @@ private:
     void finish()
     {
         m_timer.stop();
+        m_window.removeEventFilter(this);
         setParent(nullptr);
         deleteLater();
     }
@@ -153,6 +214,7 @@ private:
     QWidget& m_window;
     QTimer m_timer;
     int m_steps = 0;
+    bool m_wasActive = false;
 };
 
 void handBackKeys(QWidget& window)

@@ -2,6 +2,7 @@
 
 #include "ui/eon/EonAlert.h"
 #include "ui/eon/EonFocusHalo.h"
+#include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonMetrics.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -97,12 +99,32 @@ void buttonsOnOneRow(QFileDialog& dialog)
         grid->removeWidget(field);
         grid->addWidget(field, row, column, rowSpan, columns - column);
     }
-    grid->addWidget(box, rows, 0, 1, columns);
+    // Under the fields only: across the labels' column too, its width would
+    // be shared out to that column and part the labels from their fields.
+    grid->addWidget(box, rows, 1, 1, columns - 1);
+}
+
+// Each label ends where its field starts, whichever label is the longest,
+// and the labels' column is only as wide as they are: the fields take what
+// the window has to spare.
+void labelsBesideFields(QFileDialog& dialog)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid && grid->columnCount() > 1) {
+        grid->setColumnStretch(1, 1);
+    }
+    for (const char16_t* name : { u"lookInLabel", u"fileNameLabel", u"fileTypeLabel" }) {
+        if (auto* label = dialog.findChild<QLabel*>(QString::fromUtf16(name))) {
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
 }
 
 // The view's own delegate, told that no cell has the focus: the ring goes
 // round the whole list (a cell's ring hugs its text and vanishes on the
-// selection's fill).
+// selection's fill). The row the keys are on keeps a mark of its own, a
+// wash with an edge that stays on the selection's fill: Qt makes the first
+// row current as the list gets the focus without selecting it, and the
+// focus frame was all that showed it.
 class NoCellRing : public QAbstractItemDelegate {
 public:
     NoCellRing(QAbstractItemDelegate& own, QObject* parent)
@@ -121,7 +143,14 @@ public:
     {
         QStyleOptionViewItem unringed = option;
         unringed.state &= ~QStyle::State_HasFocus;
+        const bool current = option.state & QStyle::State_HasFocus;
+        if (current) {
+            paintCurrentRowMark(*painter, option, currentRowColour(0.16), Qt::NoPen);
+        }
         m_own->paint(painter, unringed, index);
+        if (current) {
+            paintCurrentRowMark(*painter, option, Qt::NoBrush, QPen(currentRowColour(0.85), 1));
+        }
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -162,6 +191,38 @@ public:
     }
 
 private:
+    // One rounded shape along the row, whose cells (with details, one per
+    // column) each paint their part of it: the shape runs on past the cell's
+    // sides where the row goes on, cut at the cell.
+    static void paintCurrentRowMark(
+        QPainter& painter, const QStyleOptionViewItem& cell, const QBrush& fill, const QPen& edge)
+    {
+        using Position = QStyleOptionViewItem::ViewItemPosition;
+        const double radius = eon::compactCornerRadius;
+        const bool first = cell.viewItemPosition == Position::Beginning
+            || cell.viewItemPosition == Position::OnlyOne
+            || cell.viewItemPosition == Position::Invalid;
+        const bool last = cell.viewItemPosition == Position::End
+            || cell.viewItemPosition == Position::OnlyOne
+            || cell.viewItemPosition == Position::Invalid;
+        const QRectF shape = QRectF(cell.rect).adjusted(
+            first ? 0.5 : -2 * radius, 0.5, last ? -0.5 : 2 * radius, -0.5);
+        painter.save();
+        painter.setClipRect(cell.rect, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(fill);
+        painter.setPen(edge);
+        painter.drawRoundedRect(shape, radius, radius);
+        painter.restore();
+    }
+
+    static QColor currentRowColour(double opacity)
+    {
+        QColor colour = EonFocusRing::colour();
+        colour.setAlphaF(float(opacity));
+        return colour;
+    }
+
     QPointer<QAbstractItemDelegate> m_own;
 };
 
@@ -176,6 +237,10 @@ void ringWholeLists(QFileDialog& dialog)
             continue;
         }
         new EonFocusHalo(view, eon::controlCornerRadius);
+        // The row the keys are on is marked along its whole width.
+        if (auto* tree = qobject_cast<QTreeView*>(view)) {
+            tree->setAllColumnsShowFocus(true);
+        }
         if (QAbstractItemDelegate* own = view->itemDelegate()) {
             view->setItemDelegate(new NoCellRing(*own, view));
         }
@@ -337,6 +402,7 @@ void useEonChooserLook(QFileDialog& dialog)
 {
     speakOwnWords(dialog);
     buttonsOnOneRow(dialog);
+    labelsBesideFields(dialog);
     ringWholeLists(dialog);
     deleteWithEonAlert(dialog);
     closeCompleterOnEntering(dialog);

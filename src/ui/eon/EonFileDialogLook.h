@@ -11,9 +11,11 @@ namespace kivo {
 // - Its labels and lists use the program's words ("Where:", folders, not
 //   directories, "Recent Folders"); no type picker while there is nothing
 //   to pick.
-// - Its accept and cancel buttons stand side by side on a row of their own.
+// - Its accept and cancel buttons stand side by side on a row of their own,
+//   under the fields; each label stands next to its field.
 // - Its lists (places and files) show the focus ring round themselves when
-//   the keys put the focus there, never a ring round one cell.
+//   the keys put the focus there, never a ring round one cell; the row the
+//   keys are on is marked while the list has the focus.
 // - Delete (its key and its menu item) asks in the Eon alert and tells of a
 //   failure in one: Qt's stock boxes would sit in event loops of their own.
 // - The path completer's list closes when the folder it completed opens.

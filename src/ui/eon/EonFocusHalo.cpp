@@ -1,6 +1,7 @@
 #include "ui/eon/EonFocusHalo.h"
 
 #include "ui/eon/EonFocusRing.h"
+#include "ui/eon/EonMetrics.h"
 #include "ui/eon/EonStyleCommon.h"
 
 #include <QAbstractScrollArea>
@@ -159,9 +160,11 @@ void EonFocusHalo::place()
     const QRect place(m_control.mapTo(&host, QPoint()), m_control.size());
     QRect ring = place.adjusted(-outset, -outset, outset, outset);
     // A control at the window's edge (a tab flush with it, a button at its
-    // top) has its ring drawn over its own edge there rather than cut off.
+    // top) has its ring drawn over its own edge there rather than cut off,
+    // inside the window's outline.
     if (host.rect().contains(place)) {
-        ring &= host.rect();
+        const int outline = host.isWindow() ? eon::windowOutlineWidth : 0;
+        ring &= host.rect().adjusted(outline, outline, -outline, -outline);
     }
     m_layer->setGeometry(ring);
     m_layer->show();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QRect>
 
 class QPainter;
 class QRectF;
@@ -22,6 +24,16 @@ struct EonFocusRing {
     // corners of the widget's own shape; a negative `radius` for a circle or
     // capsule. (A control that paints to its edges takes EonFocusHalo.)
     static void paintFor(QPainter& painter, const QWidget& widget, double radius);
+    // The ring just inside `rect` as it shows round `panels` floating over
+    // part of it: it turns round each, a little clear of it, rather than
+    // running under it.
+    static void paintAround(
+        QPainter& painter, const QRect& rect, double radius, const QList<QRect>& panels);
+    // `rect`, which lies at `inWindow` in a window of `windowRect`, kept
+    // inside the window's outline: a ring drawn there is not half covered
+    // by it.
+    static QRect insideWindowOutline(
+        const QRect& rect, const QRect& inWindow, const QRect& windowRect);
     // The ring's band along the edge, and the dark band inside it that parts
     // it from the control.
     static QColor colour();

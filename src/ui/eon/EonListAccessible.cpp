@@ -9,6 +9,13 @@ EonListAccessible::EonListAccessible(QListView* list, QAccessible::Role rowRole)
     , m_rowRole(rowRole)
     , m_rows(std::make_unique<EonAccessibleChildren>())
 {
+    readAgain = [list](int row) {
+        if (QAccessible::isActive()) {
+            QAccessibleEvent focus(list, QAccessible::Focus);
+            focus.setChild(row);
+            QAccessible::updateAccessibility(&focus);
+        }
+    };
     followModel();
 }
 
@@ -66,10 +73,8 @@ void EonListAccessible::noticeRenamedRows(int first, int last) const
         m_rows->forget(quint64(row));
         m_namesRead.remove(row);
         // The row the keys are on is read again, as after a move.
-        if (QAccessible::isActive() && list()->hasFocus() && list()->currentIndex().row() == row) {
-            QAccessibleEvent focus(list(), QAccessible::Focus);
-            focus.setChild(row);
-            QAccessible::updateAccessibility(&focus);
+        if (list()->hasFocus() && list()->currentIndex().row() == row && readAgain) {
+            readAgain(row);
         }
     }
 }

@@ -37,6 +37,9 @@ public:
     std::function<void(int)> press;
     // States a row adds to the ones above (a check box's checked state).
     std::function<void(const QModelIndex&, QAccessible::State&)> addStates;
+    // Tells a screen reader to read the focused row afresh once it was
+    // renamed in place: its focus event, while a reader listens.
+    std::function<void(int)> readAgain;
 
     int childCount() const override { return count(); }
     QAccessibleInterface* child(int index) const override;

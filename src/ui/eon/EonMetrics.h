@@ -48,6 +48,8 @@ inline constexpr int titleLineSpacing = 3;
 // Between the sections of a sheet: its title, fields and buttons.
 inline constexpr int sheetSectionSpacing = 18;
 
+// The window's accent outline runs along its edge, this wide.
+inline constexpr int windowOutlineWidth = 2;
 inline constexpr int windowWidth = 1320;
 inline constexpr int windowHeight = 820;
 inline constexpr int windowMinimumWidth = 900;

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,9 +33,6 @@ namespace kivo {
 namespace {
 
 constexpr QSize queuePanelSize(390, 360);
-// The narrowest the issue banner goes to stand beside the open queue panel
-// rather than above it.
-constexpr int minimumBannerBesideQueue = 280;
 
 // The rounded, outlined panel the queue floats in.
 class QueueFrame : public QWidget {
@@ -155,6 +153,8 @@ BottomPlayerView::BottomPlayerView(PlayerBarEngines engines, QWidget* overlayHos
     right->addWidget(m_volume);
     m_queueToggle = new EonIconButton(u"list.bullet"_s, 34, false, u"Playback queue"_s, m_content);
     m_queueToggle->setObjectName(u"player.queueToggle"_s);
+    // Shown or hidden, as a screen reader hears it.
+    m_queueToggle->setTogglesState(true);
     m_queueToggle->setToolTip(u"Show queue"_s);
     right->addWidget(m_queueToggle);
     row->addLayout(right);
@@ -313,14 +313,22 @@ void BottomPlayerView::updateQueuePanel(bool visible)
     }
 }
 
-void BottomPlayerView::setIssueColumn(QWidget* column)
+void BottomPlayerView::setIssueColumn(QWidget* column, QWidget* row)
 {
-    if (m_issueColumn) {
-        m_issueColumn->removeEventFilter(this);
+    for (QWidget* old : { m_issueColumn.data(), m_issueRow.data() }) {
+        if (old) {
+            old->removeEventFilter(this);
+        }
     }
     m_issueColumn = column;
-    if (column) {
-        column->installEventFilter(this);
+    m_issueRow = row;
+    for (QWidget* now : { column, row }) {
+        if (now) {
+            now->installEventFilter(this);
+        }
+    }
+    if (row) {
+        row->hide();
     }
     placeOverlays();
 }
@@ -332,14 +340,18 @@ void BottomPlayerView::updateIssue(const std::optional<QString>& message)
         const bool hadFocus = focus && m_banner->isVisible()
             && (focus == m_banner || m_banner->isAncestorOf(focus));
         m_banner->hide();
+        if (m_issueRow) {
+            m_issueRow->hide();
+        }
         if (hadFocus) {
             Q_EMIT issueBannerLeftWithFocus();
         }
         return;
     }
     m_banner->setMessage(*message);
-    placeOverlays();
+    // Shown, then placed in the same turn: its place depends on its showing.
     m_banner->show();
+    placeOverlays();
     m_banner->raise();
 }
 
@@ -351,33 +363,71 @@ void BottomPlayerView::placeOverlays()
             origin.y() - 18 - queuePanelSize.height());
     }
     if (m_banner) {
-        // Over the content column when there is one, else over the bar.
-        int left = origin.x();
-        int across = width();
-        if (m_issueColumn && m_issueColumn->isVisible() && m_overlayHost) {
-            left = m_issueColumn->mapTo(m_overlayHost, QPoint()).x();
-            across = m_issueColumn->width();
-        }
-        const auto placeIn = [&](int from, int room) {
-            const QSize size = m_banner->fitTo(room - 2 * eon::bannerSideMargin);
-            return QRect(
-                QPoint(from + (room - size.width()) / 2, origin.y() - 14 - size.height()), size);
-        };
-        QRect place = placeIn(left, across);
-        // Clear of the open queue panel's songs: beside it where the column
-        // leaves room, else above it.
-        if (m_queueFrame && place.intersects(m_queueFrame->geometry())) {
-            const QRect queue = m_queueFrame->geometry();
-            const int beside = queue.left() - eon::spaceM - left;
-            if (beside - 2 * eon::bannerSideMargin >= minimumBannerBesideQueue) {
-                place = placeIn(left, beside);
-            } else {
-                place.moveBottom(queue.top() - eon::spaceM);
+        int rowHeight = 0;
+        m_banner->setGeometry(issuePlace(origin, rowHeight));
+        // After the banner has its place: the row's change places it again.
+        if (m_issueRow) {
+            if (rowHeight > 0) {
+                m_issueRow->setFixedHeight(rowHeight);
+            }
+            if (m_issueRow->isHidden() == (rowHeight > 0)) {
+                m_issueRow->setVisible(rowHeight > 0);
             }
         }
-        m_banner->setGeometry(place);
     }
     Q_EMIT overlaysPlaced();
+}
+
+QRect BottomPlayerView::issuePlace(QPoint origin, int& rowHeight)
+{
+    // Over the content column when there is one, else over the bar.
+    int left = origin.x();
+    int across = width();
+    if (m_issueColumn && m_issueColumn->isVisible() && m_overlayHost) {
+        left = m_issueColumn->mapTo(m_overlayHost, QPoint()).x();
+        across = m_issueColumn->width();
+    }
+    const auto placeIn = [&](int from, int room, const std::function<int(QSize)>& top) {
+        const QSize size = fitIssue(room);
+        return QRect(QPoint(from + (room - size.width()) / 2, top(size)), size);
+    };
+    const auto aboveBar = [&](QSize size) { return origin.y() - 14 - size.height(); };
+    QRect place = placeIn(left, across, aboveBar);
+    // Clear of the open queue panel's songs: beside it where it says there
+    // all it says across the column; else in the row above the content,
+    // where it covers no title or button (above the panel it would).
+    if (m_queueFrame && !m_banner->isHidden() && place.intersects(m_queueFrame->geometry())) {
+        const auto words = [](QString text) { return text.replace(u'\n', u' ').simplified(); };
+        const QString whole = words(m_banner->shownText());
+        const QRect queue = m_queueFrame->geometry();
+        const QRect beside = placeIn(left, queue.left() - eon::spaceM - left, aboveBar);
+        if (words(m_banner->shownText()) == whole) {
+            place = beside;
+        } else if (m_issueRow) {
+            // Placed again once the row has its place (see eventFilter).
+            const int rowTop = m_issueRow->mapTo(m_overlayHost, QPoint()).y();
+            place
+                = placeIn(left, across, [rowTop](QSize) { return rowTop + eon::bannerTopMargin; });
+            rowHeight = eon::bannerTopMargin + place.height() + eon::bannerBottomMargin;
+        } else {
+            place = placeIn(left, across,
+                [&](QSize size) { return queue.top() - eon::spaceM - size.height(); });
+        }
+    }
+    return place;
+}
+
+QSize BottomPlayerView::fitIssue(int room)
+{
+    // The usual margins, unless narrower ones let the card say all of its
+    // message (the smallest window's column): the words are kept, the card
+    // made to fit them.
+    const QSize usual = m_banner->fitTo(room - 2 * eon::bannerSideMargin);
+    if (!m_banner->isCut()) {
+        return usual;
+    }
+    const QSize wider = m_banner->fitTo(room - 2 * eon::spaceM);
+    return m_banner->isCut() ? m_banner->fitTo(room - 2 * eon::bannerSideMargin) : wider;
 }
 
 void BottomPlayerView::paintEvent(QPaintEvent*)
@@ -409,7 +459,8 @@ bool BottomPlayerView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_overlayHost && event->type() == QEvent::Resize) {
         placeOverlays();
-    } else if (watched == m_issueColumn && m_banner && !m_banner->isHidden()
+    } else if ((watched == m_issueColumn || watched == m_issueRow) && m_banner
+        && !m_banner->isHidden()
         && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         placeOverlays();
     }

@@ -59,8 +59,10 @@ public:
     QString totalText() const;
 
     // The issue banner stands over the bottom of `column` (the window's
-    // content), within its width and clear of the open queue panel.
-    void setIssueColumn(QWidget* column);
+    // content), within its width and clear of the open queue panel. Where
+    // the panel leaves it too little room, it takes `row` (shown only then,
+    // above the content, as tall as the banner needs) instead.
+    void setIssueColumn(QWidget* column, QWidget* row = nullptr);
 
     // The per-tick work: time labels and the seek bar's position.
     void updateTime();
@@ -84,6 +86,11 @@ private:
     void updateQueuePanel(bool visible);
     void updateIssue(const std::optional<QString>& message);
     void placeOverlays();
+    // Where the issue banner goes, the bar's top left at `origin` in the
+    // host; `rowHeight` is set to the row's height when it goes in the row.
+    QRect issuePlace(QPoint origin, int& rowHeight);
+    // Fits the issue banner to a place `room` wide; returns its size.
+    QSize fitIssue(int room);
 
     PlayerBarEngines m_engines;
     QPointer<QWidget> m_overlayHost;
@@ -103,6 +110,7 @@ private:
     QPointer<QWidget> m_focusBeforeQueue;
     QPointer<PlayerIssueBanner> m_banner;
     QPointer<QWidget> m_issueColumn;
+    QPointer<QWidget> m_issueRow;
     double m_totalSeconds = -1;
 };
 

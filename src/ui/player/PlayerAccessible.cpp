@@ -1,5 +1,6 @@
 #include "ui/player/PlayerAccessible.h"
 
+#include "platform/AccessibilityBusEvents.h"
 #include "ui/eon/EonIconButton.h"
 #include "ui/eon/EonListAccessible.h"
 #include "ui/player/CompactWaveformSeekView.h"
@@ -154,6 +155,17 @@ QAccessibleInterface* playerAccessible(const QString&, QObject* object)
         return new IconButtonAccessible(button);
     }
     return nullptr;
+}
+
+void renameControl(QWidget& control, const QString& name)
+{
+    if (control.accessibleName() == name) {
+        return;
+    }
+    control.setAccessibleName(name);
+    if (control.hasFocus()) {
+        AccessibilityBusEvents::sendNameChanged(QAccessible::queryAccessibleInterface(&control));
+    }
 }
 
 } // namespace kivo

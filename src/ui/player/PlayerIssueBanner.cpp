@@ -14,8 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,6 +28,16 @@ namespace {
 const QColor& orange()
 {
     return eonWarning();
+}
+
+// The width `text` takes on one line, in whole pixels, rounded up.
+int naturalWidth(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
 }
 
 } // namespace
@@ -57,6 +69,16 @@ QString PlayerIssueBanner::message() const
     return property("message").toString();
 }
 
+QString PlayerIssueBanner::shownText() const
+{
+    return m_text->text();
+}
+
+bool PlayerIssueBanner::isCut() const
+{
+    return shownText().replace(u'\n', u' ').simplified() != message().simplified();
+}
+
 void PlayerIssueBanner::setMessage(const QString& message)
 {
     const bool changed = message != this->message();
@@ -81,12 +103,13 @@ QSize PlayerIssueBanner::fitTo(int available)
 void PlayerIssueBanner::fit()
 {
     const QString message = this->message();
-    const QFontMetrics metrics(m_text->font());
     const QMargins margins = layout()->contentsMargins();
     const int chrome
         = margins.left() + margins.right() + 9 * 2 + m_symbol->width() + m_dismiss->width() + 2;
     const int widest = std::min(maximumCardWidth, m_available) - chrome;
-    const int lineWidth = std::max(40, std::min(metrics.horizontalAdvance(message), widest));
+    // Measured as it is wrapped, to the fraction of a pixel: a line rounded
+    // down would wrap its last word.
+    const int lineWidth = std::max(40, std::min(naturalWidth(message, m_text->font()), widest));
     // Two lines at most: a file's name shortened in its middle, the rest cut at the end.
     m_text->setText(fitToLinesNamingFiles(message, m_text->font(), lineWidth, 2));
     m_text->setFixedWidth(lineWidth + 2);

@@ -21,6 +21,11 @@ public:
 
     void setMessage(const QString& message);
     QString message() const;
+    // The message as the card shows it, its lines joined by '\n'.
+    QString shownText() const;
+    // Whether the card shows less than the whole message (a name shortened,
+    // the end cut).
+    bool isCut() const;
     // The card's size when given at most `available` pixels across (never
     // more than its maximum): the message in two lines of that width.
     QSize fitTo(int available);

@@ -1,9 +1,9 @@
 #include "ui/player/PlayerTransportControls.h"
 
-#include "platform/AccessibilityBusEvents.h"
 #include "ui/eon/EonIconButton.h"
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/Symbols.h"
+#include "ui/player/PlayerAccessible.h"
 #include "ui/player/PlayerPressStyle.h"
 #include "ui/player/PlayerRepeatButton.h"
 #include "ui/player/PlayerTransportState.h"
@@ -118,7 +118,9 @@ void PlayPauseButton::timerEvent(QTimerEvent* event)
 void PlayPauseButton::paintLabel(QPainter& painter, const QRectF& bounds)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!m_available) {
+    // Buffering is told by the spinner, which needs the full amber beneath
+    // it to stand out; only a button with nothing to play is dimmed.
+    if (!m_available && !m_busy) {
         painter.setOpacity(painter.opacity() * EonPressButtonStyle::disabledOpacity);
     }
     const QRectF circle(bounds.center() - QPointF(21, 21), QSizeF(42, 42));
@@ -132,9 +134,10 @@ void PlayPauseButton::paintLabel(QPainter& painter, const QRectF& bounds)
         painter.save();
         painter.translate(circle.center());
         for (int i = 0; i < 12; ++i) {
-            const QColor tick
-                = eonWithOpacity(eonCanvas(), 0.2 + 0.8 * double((i + 12 - m_spinStep) % 12) / 11);
-            painter.setPen(QPen(tick, 1.6, Qt::SolidLine, Qt::RoundCap));
+            // The tail fades, yet its faintest tick keeps 3:1 against the amber.
+            const QColor tick = eonWithOpacity(
+                eonCanvas(), 0.65 + 0.35 * double((i + 12 - m_spinStep) % 12) / 11);
+            painter.setPen(QPen(tick, 2, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(QPointF(0, -4), QPointF(0, -7.5));
             painter.rotate(30);
         }
@@ -217,16 +220,7 @@ void PlayerTransportControls::refresh()
 void PlayerTransportControls::nameButton()
 {
     m_nameQueued = false;
-    const QString name = PlayerTransportState::read(m_audio, m_queue).playPauseText;
-    if (m_playPause->accessibleName() == name) {
-        return;
-    }
-    m_playPause->setAccessibleName(name);
-    // The bridge's own event leaves the new name out: Space on a focused
-    // Play would otherwise be heard as nothing but the key.
-    if (m_playPause->hasFocus()) {
-        AccessibilityBusEvents::sendNameChanged(QAccessible::queryAccessibleInterface(m_playPause));
-    }
+    renameControl(*m_playPause, PlayerTransportState::read(m_audio, m_queue).playPauseText);
 }
 
 } // namespace kivo

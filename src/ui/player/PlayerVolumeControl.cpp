@@ -3,6 +3,7 @@
 #include "ui/eon/EonPalette.h"
 #include "ui/eon/EonSymbolButton.h"
 #include "ui/eon/KeyModifiers.h"
+#include "ui/player/PlayerAccessible.h"
 #include "ui/player/PlayerSliderKeys.h"
 
 #include <QEvent>
@@ -76,10 +77,8 @@ void PlayerVolumeControl::refresh()
     if (m_mute->symbolName() != symbol) {
         m_mute->setSymbolName(symbol);
     }
-    const QString label = PlayerVolumePresenter::muteLabel(volume);
-    if (m_mute->accessibleName() != label) {
-        m_mute->setAccessibleName(label);
-    }
+    // Space on Mute is heard as "Unmute", and the other way round.
+    renameControl(*m_mute, PlayerVolumePresenter::muteLabel(volume));
     if (!m_slider->isSliderDown()) {
         const QSignalBlocker blocker(m_slider);
         m_slider->setValue(int(std::lround(double(volume) * sliderSteps)));

@@ -3,43 +3,294 @@
 #include "ui/eon/TimeText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivo {
 
+namespace {
+
+// Whether `part` is `whole` with some entries taken out; compares from `from`
+// to the two lists' ends less `tail`.
+bool isSubsequence(const QList<QUuid>& part, const QList<QUuid>& whole, qsizetype from,
+    qsizetype partEnd, qsizetype wholeEnd)
+{
+    qsizetype i = from;
+    for (qsizetype j = from; j < wholeEnd && i < partEnd; ++j) {
+        if (part[i] == whole[j]) {
+            ++i;
+        }
+    }
+    return i == partEnd;
+}
+
+// The runs of `whole` that `part` lacks, matched first come first served.
+QList<std::pair<qsizetype, qsizetype>> missingRuns(const QList<QUuid>& part,
+    const QList<QUuid>& whole, qsizetype from, qsizetype partEnd, qsizetype wholeEnd)
+{
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    qsizetype i = from;
+    for (qsizetype j = from; j < wholeEnd; ++j) {
+        if (i < partEnd && part[i] == whole[j]) {
+            ++i;
+        } else if (!runs.isEmpty() && runs.last().first + runs.last().second == j) {
+            ++runs.last().second;
+        } else {
+            runs.push_back({ j, 1 });
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+namespace {
+
+// Ids compared as bytes, a block at a time: a queue of 200,000 songs is
+// compared at each song change, and QUuid's own comparison goes field by
+// field.
+static_assert(sizeof(QUuid) == 16 && std::has_unique_object_representations_v<QUuid>);
+constexpr qsizetype compareBlock = 256;
+
+bool sameIDs(const QUuid* a, const QUuid* b, qsizetype count)
+{
+    return count <= 0 || std::memcmp(a, b, size_t(count) * sizeof(QUuid)) == 0;
+}
+
+// How many ids the two runs share from their start (step 1) or from their
+// end backwards (step -1), at most `limit`.
+qsizetype sharedRun(const QUuid* a, const QUuid* b, qsizetype limit, int step)
+{
+    qsizetype shared = 0;
+    while (shared < limit) {
+        const qsizetype block = std::min(compareBlock, limit - shared);
+        const qsizetype offset = step > 0 ? shared : -(shared + block - 1);
+        if (!sameIDs(a + offset, b + offset, block)) {
+            break;
+        }
+        shared += block;
+    }
+    while (shared < limit && a[step * shared] == b[step * shared]) {
+        ++shared;
+    }
+    return shared;
+}
+
+} // namespace
+
+QList<QueueListEdit> queueListEdits(const QList<QUuid>& before, const QList<QUuid>& after)
+{
+    if (before.size() == after.size()
+        && (before.constData() == after.constData()
+            || sameIDs(before.constData(), after.constData(), before.size()))) {
+        return {};
+    }
+    const qsizetype shorter = std::min(before.size(), after.size());
+    const qsizetype head = sharedRun(before.constData(), after.constData(), shorter, 1);
+    const qsizetype tail = shorter == head
+        ? 0
+        : sharedRun(before.constData() + before.size() - 1, after.constData() + after.size() - 1,
+            shorter - head, -1);
+    const qsizetype beforeEnd = before.size() - tail;
+    const qsizetype afterEnd = after.size() - tail;
+    const qsizetype removed = beforeEnd - head;
+    const qsizetype added = afterEnd - head;
+    using Edit = QueueListEdit;
+    if (removed == 0) {
+        return { Edit { Edit::insert, head, added } };
+    }
+    if (added == 0) {
+        return { Edit { Edit::remove, head, removed } };
+    }
+    // One song moved down or up past the others: a drag, or Alt+Down/Up.
+    if (removed == added && removed > 1) {
+        const auto same = [&](qsizetype b, qsizetype a, qsizetype n) {
+            return std::equal(before.cbegin() + b, before.cbegin() + b + n, after.cbegin() + a);
+        };
+        if (before[head] == after[afterEnd - 1] && same(head + 1, head, removed - 1)) {
+            return { Edit { Edit::move, head, 1, afterEnd - 1 } };
+        }
+        if (before[beforeEnd - 1] == after[head] && same(head, head + 1, removed - 1)) {
+            return { Edit { Edit::move, beforeEnd - 1, 1, head } };
+        }
+    }
+    QList<Edit> edits;
+    // Songs taken out here and there (every entry of one song), last first
+    // so that each position still stands as given.
+    if (added < removed && isSubsequence(after, before, head, afterEnd, beforeEnd)) {
+        const auto runs = missingRuns(after, before, head, afterEnd, beforeEnd);
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            edits.push_back(Edit { Edit::remove, run->first, run->second });
+        }
+        return edits;
+    }
+    // Songs put in here and there, first first: each lands where it stays.
+    if (removed < added && isSubsequence(before, after, head, beforeEnd, afterEnd)) {
+        for (const auto& [at, count] : missingRuns(before, after, head, beforeEnd, afterEnd)) {
+            edits.push_back(Edit { Edit::insert, at, count });
+        }
+        return edits;
+    }
+    // Anything else (a shuffle, a new queue): the rows in between read anew,
+    // and the difference in number goes or comes at their end.
+    const qsizetype kept = std::min(removed, added);
+    edits.push_back(Edit { Edit::change, head, kept });
+    if (removed > kept) {
+        edits.push_back(Edit { Edit::remove, head + kept, removed - kept });
+    } else if (added > kept) {
+        edits.push_back(Edit { Edit::insert, head + kept, added - kept });
+    }
+    return edits;
+}
+
 QueueListModel::QueueListModel(QueueEngine& queue, QObject* parent)
     : QAbstractListModel(parent)
     , m_queue(queue)
 {
-    connect(&m_queue, &QueueEngine::currentTrackChanged, this, &QueueListModel::reload);
-    connect(&m_queue, &QueueEngine::upcomingChanged, this, &QueueListModel::reload);
-    connect(&m_queue, &QueueEngine::historyChanged, this, &QueueListModel::reload);
+    // Each signal comes with the queue's lists all in place: the edits are
+    // told at once, so rows never read what the view was not told of.
+    connect(&m_queue, &QueueEngine::currentTrackChanged, this, &QueueListModel::follow);
+    connect(&m_queue, &QueueEngine::upcomingChanged, this, &QueueListModel::follow);
+    connect(&m_queue, &QueueEngine::historyChanged, this, &QueueListModel::follow);
     // An edit in the library changes what rows show, not which rows there are.
-    connect(&m_queue, &QueueEngine::queuedTracksEdited, this, [this] { noticeChangedRows({}); });
-    reload();
+    connect(&m_queue, &QueueEngine::queuedTracksEdited, this, [this] {
+        if (m_current) {
+            m_current = m_queue.currentTrack().value_or(*m_current);
+        }
+        noticeChangedRows({});
+    });
+    m_current = m_queue.currentTrack();
+    m_upcoming = m_queue.upcomingIDs();
+    m_history = m_queue.historyIDs();
 }
 
-void QueueListModel::reload()
+QList<QUuid>& QueueListModel::listOf(Section section)
 {
-    beginResetModel();
-    m_hasCurrent = m_queue.currentTrack().has_value();
-    m_upcomingCount = m_queue.upcomingCount();
-    m_historyCount = m_queue.historyCount();
-    endResetModel();
-    // Listed once per pass of the event loop, after the change: reading a
-    // library-sized queue for new songs costs the panel tens of milliseconds,
-    // which a drag, one move per row, would otherwise pay on every move.
-    if (!m_listingPending) {
-        m_listingPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_listingPending = false;
-                Q_EMIT tracksListed();
-            },
-            Qt::QueuedConnection);
+    return section == Section::upcoming ? m_upcoming : m_history;
+}
+
+int QueueListModel::rowsIn(Section section) const
+{
+    switch (section) {
+    case Section::nowPlaying:
+        return m_current ? 1 : 0;
+    case Section::upcoming:
+        return int(m_upcoming.size());
+    case Section::history:
+        break;
     }
+    return int(m_history.size());
+}
+
+int QueueListModel::firstRowOf(Section section) const
+{
+    int first = 0;
+    for (const Section before : { Section::nowPlaying, Section::upcoming }) {
+        if (before == section) {
+            break;
+        }
+        first += rowsIn(before);
+    }
+    return first;
+}
+
+void QueueListModel::follow()
+{
+    const int rowsBefore = rowCount();
+    const std::optional<Track> current = m_queue.currentTrack();
+    if (current.has_value() != m_current.has_value()) {
+        if (current) {
+            beginInsertRows({}, 0, 0);
+            m_current = current;
+            endInsertRows();
+        } else {
+            beginRemoveRows({}, 0, 0);
+            m_current.reset();
+            endRemoveRows();
+        }
+    } else if (current && current->id != m_current->id) {
+        // The playing row stays the playing row, with its new song.
+        m_current = current;
+        Q_EMIT dataChanged(index(0), index(0));
+    }
+    const bool upcomingChanged = followList(Section::upcoming, m_queue.upcomingIDs());
+    const bool historyChanged = followList(Section::history, m_queue.historyIDs());
+    if (upcomingChanged || historyChanged || rowCount() != rowsBefore) {
+        // What a row says of its place ("Upcoming, 3 of 30", the section's
+        // title above it) may change for every row after an edit.
+        if (const int rows = rowCount(); rows > 0) {
+            Q_EMIT dataChanged(index(0), index(rows - 1),
+                { SectionTitleRole, PositionRole, Qt::AccessibleDescriptionRole });
+        }
+        // Listed once per pass of the event loop, after the change: reading a
+        // library-sized queue for new songs costs the panel tens of
+        // milliseconds, which a drag, one move per row, would otherwise pay
+        // on every move.
+        if (!m_listingPending) {
+            m_listingPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_listingPending = false;
+                    Q_EMIT tracksListed();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+bool QueueListModel::followList(Section section, const QList<QUuid>& now)
+{
+    QList<QUuid>& shown = listOf(section);
+    const QList<QueueListEdit> edits = queueListEdits(shown, now);
+    if (edits.isEmpty()) {
+        return false;
+    }
+    for (const QueueListEdit& edit : edits) {
+        const int first = firstRowOf(section);
+        const int at = first + int(edit.at);
+        // The last edit leaves the rows as the queue's list: they take that
+        // list itself, shared, and a library-sized list is never copied for
+        // the usual single edit of a song change or a move.
+        const bool last = &edit == &edits.constLast();
+        const auto apply = [&](const auto& change) {
+            if (last) {
+                shown = now;
+            } else {
+                change();
+            }
+        };
+        switch (edit.kind) {
+        case QueueListEdit::insert:
+            beginInsertRows({}, at, at + int(edit.count) - 1);
+            apply([&] {
+                shown.insert(edit.at, edit.count, QUuid());
+                std::copy_n(now.cbegin() + edit.at, edit.count, shown.begin() + edit.at);
+            });
+            endInsertRows();
+            break;
+        case QueueListEdit::remove:
+            beginRemoveRows({}, at, at + int(edit.count) - 1);
+            apply([&] { shown.remove(edit.at, edit.count); });
+            endRemoveRows();
+            break;
+        case QueueListEdit::move: {
+            const int to = first + int(edit.to);
+            beginMoveRows({}, at, at, {}, to > at ? to + 1 : to);
+            apply([&] { shown.move(edit.at, edit.to); });
+            endMoveRows();
+            break;
+        }
+        case QueueListEdit::change:
+            apply(
+                [&] { std::copy_n(now.cbegin() + edit.at, edit.count, shown.begin() + edit.at); });
+            Q_EMIT dataChanged(index(at), index(at + int(edit.count) - 1));
+            break;
+        }
+    }
+    return true;
 }
 
 std::optional<QueueListModel::Row> QueueListModel::rowAt(int row) const
@@ -49,9 +300,9 @@ std::optional<QueueListModel::Row> QueueListModel::rowAt(int row) const
     }
     qsizetype first = 0;
     for (const auto& [section, count] :
-        { std::pair(Section::nowPlaying, qsizetype(m_hasCurrent ? 1 : 0)),
-            std::pair(Section::upcoming, m_upcomingCount),
-            std::pair(Section::history, m_historyCount) }) {
+        { std::pair(Section::nowPlaying, qsizetype(m_current ? 1 : 0)),
+            std::pair(Section::upcoming, m_upcoming.size()),
+            std::pair(Section::history, m_history.size()) }) {
         if (row < first + count) {
             return Row { section, row - first };
         }
@@ -81,15 +332,11 @@ QString QueueListModel::sectionTitle(Section section)
 
 Track QueueListModel::trackAt(const Row& row) const
 {
-    switch (row.section) {
-    case Section::nowPlaying:
-        return m_queue.currentTrack().value_or(Track {});
-    case Section::upcoming:
-        return m_queue.upcomingTrack(row.position).value_or(Track {});
-    case Section::history:
-        break;
+    if (row.section == Section::nowPlaying) {
+        return m_current.value_or(Track {});
     }
-    return m_queue.historyTrack(row.position).value_or(Track {});
+    const QList<QUuid>& ids = row.section == Section::upcoming ? m_upcoming : m_history;
+    return m_queue.queuedTrack(ids[row.position]);
 }
 
 int QueueListModel::rowCount(const QModelIndex& parent) const
@@ -97,7 +344,7 @@ int QueueListModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid()) {
         return 0;
     }
-    return int((m_hasCurrent ? 1 : 0) + m_upcomingCount + m_historyCount);
+    return int((m_current ? 1 : 0) + m_upcoming.size() + m_history.size());
 }
 
 QVariant QueueListModel::data(const QModelIndex& index, int role) const
@@ -134,7 +381,7 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const
     // is heard with where the song went ("Upcoming, 3 of 30").
     case Qt::AccessibleDescriptionRole:
         return row.section == Section::upcoming
-            ? u"Upcoming, %1 of %2"_s.arg(row.position + 1).arg(m_upcomingCount)
+            ? u"Upcoming, %1 of %2"_s.arg(row.position + 1).arg(m_upcoming.size())
             : row.section == Section::history ? u"History"_s
                                               : QVariant();
     case ArtistRole:
@@ -184,7 +431,7 @@ std::optional<qsizetype> QueueListModel::position(int row) const
 
 int QueueListModel::firstUpcomingRow() const
 {
-    return m_upcomingCount > 0 ? (m_hasCurrent ? 1 : 0) : -1;
+    return m_upcoming.isEmpty() ? -1 : (m_current ? 1 : 0);
 }
 
 void QueueListModel::tap(int row)
@@ -203,7 +450,7 @@ void QueueListModel::tap(int row)
 
 void QueueListModel::moveUpcoming(QList<qsizetype> sources, qsizetype destination)
 {
-    const qsizetype count = m_upcomingCount;
+    const qsizetype count = m_upcoming.size();
     std::sort(sources.begin(), sources.end());
     sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
     sources.removeIf([count](qsizetype s) { return s < 0 || s >= count; });

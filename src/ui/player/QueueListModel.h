@@ -10,11 +10,26 @@
 
 namespace kivo {
 
+// How one list of ids became another, as the few edits a view is told of:
+// rows inserted, removed, moved or changed in place, each at a position of
+// the list as the edits before it left it. Positions, not ids: a song may be
+// listed twice. Common ends are found first, so a song change or a move at
+// library size costs one comparing pass and no allocation per row.
+struct QueueListEdit {
+    enum Kind { insert, remove, move, change } kind;
+    qsizetype at; // insert, remove, change: the first row; move: the row taken
+    qsizetype count; // insert, remove, change; move: 1
+    qsizetype to = 0; // move: where the row ends up
+};
+QList<QueueListEdit> queueListEdits(const QList<QUuid>& before, const QList<QUuid>& after);
+
 // The queue panel's list: one row per position of the queue engine's lists,
 // never per song id (a song may be listed twice). Rows are songs only, so a
 // screen reader counts the songs; the first row of each section carries the
 // section's title, which the panel draws above it. Every action goes through
-// the queue engine; the list follows its signals.
+// the queue engine; the list follows its signals with the rows that changed,
+// never a reset, so the row the keys are on stays theirs through a song
+// change.
 class QueueListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -36,8 +51,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     bool isEmpty() const { return rowCount() == 0; }
-    bool hasUpcoming() const { return m_upcomingCount > 0; }
-    qsizetype upcomingCount() const { return m_upcomingCount; }
+    bool hasUpcoming() const { return !m_upcoming.isEmpty(); }
+    qsizetype upcomingCount() const { return m_upcoming.size(); }
+    // The rows of a section, and the row it starts at (where it would start
+    // when it has none).
+    int rowsIn(Section section) const;
+    int firstRowOf(Section section) const;
     // The song of a row.
     std::optional<Track> track(int row) const;
     std::optional<Section> section(int row) const;
@@ -76,21 +95,26 @@ private:
         Section section = Section::nowPlaying;
         qsizetype position = 0;
     };
-    void reload();
+    // Brings the rows to the queue's lists, telling the view each edit.
+    void follow();
+    // Whether any row of the section changed.
+    bool followList(Section section, const QList<QUuid>& now);
+    QList<QUuid>& listOf(Section section);
     // Tells the view that every row may read differently, once per pass of
     // the event loop: a notice over a long queue costs the list view a pass
     // over every row.
     void noticeChangedRows(QList<int> roles);
-    // Rows follow from the three counts, so a queue of 200,000 songs needs
-    // no table of rows; songs are read from the queue itself, so the panel
-    // never holds a list the queue would have to copy to change.
+    // Rows follow from the three lists, so a queue of 200,000 songs needs no
+    // table of rows. The lists are the queue's own (shared, not copied), as
+    // the view was last told of them: a row reads as it did until its edit
+    // is announced, whatever the queue holds meanwhile.
     std::optional<Row> rowAt(int row) const;
     Track trackAt(const Row& row) const;
 
     QueueEngine& m_queue;
-    bool m_hasCurrent = false;
-    qsizetype m_upcomingCount = 0;
-    qsizetype m_historyCount = 0;
+    std::optional<Track> m_current;
+    QList<QUuid> m_upcoming;
+    QList<QUuid> m_history;
     QHash<QUuid, QImage> m_thumbnails;
     bool m_rowNoticePending = false;
     QList<int> m_changedRoles;

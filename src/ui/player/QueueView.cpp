@@ -1,5 +1,7 @@
 #include "ui/player/QueueView.h"
 
+#include "ui/player/QueueRowsView.h"
+
 #include "ui/eon/EonFocusRing.h"
 #include "ui/eon/EonFonts.h"
 #include "ui/eon/EonListAccessible.h"
@@ -16,6 +18,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -32,11 +35,8 @@ namespace {
 
 // Between the window's headlines and its titles: the panel is narrow.
 constexpr int headerTextSize = 16;
-// A song row, and the band above a section's first song with its title.
-constexpr int songRowHeight = 48;
-constexpr int sectionTitleHeight = 24;
-// Rows laid out in each pass while the panel opens (see QueueRowsView).
-constexpr int openingLayoutRows = 25000;
+constexpr int songRowHeight = QueueRowsView::songRowHeight;
+constexpr int sectionTitleHeight = QueueRowsView::sectionTitleHeight;
 
 using Section = QueueListModel::Section;
 
@@ -51,7 +51,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        // Asked of every row of a new queue, 200,000 of them for a library.
+        // The list places rows by itself; this is for whoever else asks.
         return { 0, songRowHeight + (m_model.startsSection(index.row()) ? sectionTitleHeight : 0) };
     }
 
@@ -153,79 +153,6 @@ private:
 
 } // namespace
 
-// Tells the panel when the rows it shows may have changed: after every
-// layout (a new queue, a resize) and every scroll. Draws where a dragged
-// song would land.
-class QueueRowsView : public QListView {
-public:
-    QueueRowsView(std::function<void()> shownRowsMayChange, QWidget* parent)
-        : QListView(parent)
-        , m_shownRowsMayChange(std::move(shownRowsMayChange))
-    {
-    }
-
-    void setDropLine(std::optional<int> y)
-    {
-        if (y != m_dropLine) {
-            m_dropLine = y;
-            viewport()->update();
-        }
-    }
-    std::optional<int> dropLine() const { return m_dropLine; }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override
-    {
-        // The focus lands on a song (the first, when the keys were on none),
-        // and a screen reader hears that song after the list.
-        if (!currentIndex().isValid() && model()->rowCount() > 0) {
-            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
-        }
-        QListView::focusInEvent(event);
-        eonAnnounceCurrentRowSoon(*this);
-    }
-
-    void paintEvent(QPaintEvent* event) override
-    {
-        QListView::paintEvent(event);
-        if (!m_dropLine) {
-            return;
-        }
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double radius = 3;
-        const QPointF start(20 + radius, *m_dropLine);
-        const QPointF end(viewport()->width() - 20, *m_dropLine);
-        painter.setPen(QPen(eonAccent(), 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(start, end);
-        painter.setBrush(eonSurface());
-        painter.drawEllipse(start - QPointF(radius, 0), radius, radius);
-    }
-    void updateGeometries() override
-    {
-        QListView::updateGeometries();
-        // The first layout, of a queue as long as the library, goes a slice
-        // of rows per pass so that the panel opens in one short turn; every
-        // later one is whole, so that the keys can reach any row at once.
-        if (layoutMode() == Batched) {
-            const int rows = model() ? model()->rowCount() : 0;
-            if (rows == 0 || visualRect(model()->index(rows - 1, 0)).isValid()) {
-                setLayoutMode(SinglePass);
-            }
-        }
-        m_shownRowsMayChange();
-    }
-    void scrollContentsBy(int dx, int dy) override
-    {
-        QListView::scrollContentsBy(dx, dy);
-        m_shownRowsMayChange();
-    }
-
-private:
-    std::function<void()> m_shownRowsMayChange;
-    std::optional<int> m_dropLine;
-};
-
 QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     : QWidget(parent)
     , m_artwork(artwork)
@@ -289,7 +216,8 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     emptyColumn->addStretch(1);
     m_stack->addWidget(empty);
 
-    m_list = new QueueRowsView([this] { loadShownThumbnailsSoon(); }, pages);
+    m_list = new QueueRowsView(
+        *m_model, [this] { loadShownThumbnailsSoon(); }, pages);
     m_list->setObjectName(u"player.queue.list"_s);
     m_list->setAccessibleName(u"Queue"_s);
     m_list->setItemDelegate(new QueueRowDelegate(*m_model, m_list));
@@ -301,10 +229,6 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(u"QListView { background: transparent; }"_s);
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(openingLayoutRows);
-    // Given last: the settings above each lay out every row again, which for
-    // a library-sized queue costs tens of milliseconds apiece.
     m_list->setModel(m_model);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
@@ -327,6 +251,9 @@ QueueView::QueueView(QueueEngine& queue, ArtworkCache& artwork, QWidget* parent)
     });
     connect(m_model, &QueueListModel::tracksListed, this, &QueueView::loadShownThumbnailsSoon);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QueueView::updateContent);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QueueView::updateContent);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &QueueView::updateContent);
+    followSongIntoNowPlaying();
     updateContent();
     loadShownThumbnailsSoon();
 }
@@ -355,6 +282,66 @@ void QueueView::updateContent()
 {
     m_stack->setCurrentIndex(m_model->isEmpty() ? 0 : 1);
     m_clear->setVisible(m_model->hasUpcoming());
+}
+
+void QueueView::followSongIntoNowPlaying()
+{
+    // The keys stay on their song through every edit (rows keep their
+    // identity as they move); a row taken away hands them to the row that
+    // took its place, unless the song went to play: the next song leaves
+    // UPCOMING before it becomes the one playing, and the keys go with it.
+    m_list->rowsLeaving = [this](int first, int last) {
+        const int row = m_list->currentIndex().row();
+        if (row < first || row > last) {
+            return;
+        }
+        m_songLeaving = songID(row);
+        // Only for the rest of this change: a song deleted now and
+        // played later does not pull the keys back.
+        QMetaObject::invokeMethod(
+            this, [this] { m_songLeaving = {}; }, Qt::QueuedConnection);
+    };
+    // The song may start before or after its row goes.
+    const auto followIfPlaying = [this] {
+        if (m_songLeaving.isNull() || m_model->section(0) != Section::nowPlaying) {
+            return;
+        }
+        if (const std::optional<Track> playing = m_model->track(0);
+            playing && playing->id == m_songLeaving) {
+            m_songLeaving = {};
+            m_list->selectionModel()->setCurrentIndex(
+                m_model->index(0), QItemSelectionModel::ClearAndSelect);
+        }
+    };
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, followIfPlaying);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+        [followIfPlaying](const QModelIndex& first) {
+            if (first.row() == 0) {
+                followIfPlaying();
+            }
+        });
+    // A screen reader hears the row the keys are on again only when another
+    // song takes it (the playing row at a song change): rows that only
+    // moved or were renumbered stay quiet.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { m_keysSong = songID(current.row()); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& first, const QModelIndex& last) {
+            const int row = m_list->currentIndex().row();
+            if (row < first.row() || row > last.row()) {
+                return;
+            }
+            if (const QUuid song = songID(row); song != m_keysSong) {
+                m_keysSong = song;
+                eonAnnounceCurrentRowSoon(*m_list);
+            }
+        });
+}
+
+QUuid QueueView::songID(int row) const
+{
+    const std::optional<Track> song = m_model->track(row);
+    return song ? song->id : QUuid();
 }
 
 void QueueView::loadShownThumbnailsSoon()
@@ -461,6 +448,9 @@ void QueueView::moveCurrent(int step)
     // The same move a drag makes: the destination counts the song itself.
     m_model->moveUpcoming({ *position }, step < 0 ? to : to + 1);
     markRow(m_model->upcomingRow(to));
+    // The row the keys are on moved with its song, so the current row did
+    // not change: a screen reader is told where the song went.
+    eonAnnounceCurrentRowSoon(*m_list);
 }
 
 QModelIndex QueueView::songAt(const QPoint& point) const

@@ -56,6 +56,9 @@ private:
     };
     std::optional<Drop> dropAt(const QPoint& point) const;
     void updateContent();
+    // Keeps the keys, and what a screen reader hears, with the song they are on.
+    void followSongIntoNowPlaying();
+    QUuid songID(int row) const;
 
     ArtworkCache& m_artwork;
     QueueListModel* m_model;
@@ -67,6 +70,10 @@ private:
     quint64 m_loadCount = 0;
     bool m_shownLoadPending = false;
     int m_dragRow = -1;
+    // The song of the row the keys were on, while its row is being taken away.
+    QUuid m_songLeaving;
+    // The song of the row the keys are on, as last told.
+    QUuid m_keysSong;
 };
 
 } // namespace kivo

@@ -103,13 +103,15 @@ bool TrackListHeaderView::isTitleOnItsOwnRow() const
 
 void TrackListHeaderView::placeTitle()
 {
-    // A title that does not fit on one line beside the controls (a narrow
-    // window, a long playlist name) takes the whole width above them rather
-    // than shrink to a few letters.
+    // A title too long for one line beside the controls wraps in its place
+    // (three lines at most, then cut); only where that place would be too
+    // narrow to read, a few letters a line, does it take the whole width
+    // above them.
     const QMargins margins = m_box->contentsMargins();
-    const int beside = margins.left() + m_title->sizeHint().width() + eon::spaceXL
-        + m_controls->sizeHint().width() + margins.right();
-    const bool ownRow = beside > width();
+    const int room = width() - margins.left() - eon::spaceXL - m_controls->sizeHint().width()
+        - margins.right();
+    const int readable = readableTitleLetters * m_title->fontMetrics().averageCharWidth();
+    const bool ownRow = m_title->sizeHint().width() > room && room < readable;
     if (ownRow != isTitleOnItsOwnRow()) {
         m_box->setDirection(ownRow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         m_box->setSpacing(ownRow ? eon::spaceXS : eon::spaceXL);

@@ -34,7 +34,9 @@ public:
     QLabel* countLabel() const { return m_count; }
     // Hidden below two selected songs.
     QPushButton* editButton() const { return m_edit; }
-    // Above the buttons and the count when it does not fit beside them.
+    // Above the buttons and the count when beside them it would have less
+    // than this many letters a line.
+    static constexpr int readableTitleLetters = 10;
     bool isTitleOnItsOwnRow() const;
 
     static QString editText(qsizetype selectionCount);

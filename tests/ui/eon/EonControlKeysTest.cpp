@@ -2,7 +2,7 @@
 // path completer shows its list) hands the keys back to a control of its
 // window, however the window manager's activation and the popup's closing
 // fall (the window activated while the popup was up, which Qt leaves
-// half done).
+// half done); a closing dialog's late deactivation does not keep them away.
 #include "support/WaitFor.h"
 #include "ui/eon/EonAppearance.h"
 
@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -93,6 +94,43 @@ TEST(EonControlKeys, AWindowActivatedWhileTheDialogsPopupWasOpenStillGetsAFocuse
     dialog->deleteLater();
     KIVO_WAIT_TRUE(!QApplication::activePopupWidget());
     KIVO_WAIT_TRUE(QApplication::focusWidget() == only);
+}
+
+TEST(EonControlKeys, TheKeysComeBackAtOnceWhenTheClosedDialogsDeactivationLandsLate)
+{
+    applyEonAppearance();
+    QWidget window;
+    auto* only = new QPushButton(u"Only"_s, &window);
+    (new QVBoxLayout(&window))->addWidget(only);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    KIVO_WAIT_TRUE(only->hasFocus());
+    auto* dialog = new QDialog(&window);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* field = new QLineEdit(dialog);
+    dialog->open();
+    QApplication::setActiveWindow(dialog);
+    KIVO_WAIT_TRUE(field->hasFocus());
+
+    // The window is activated as asked, then the dialog's deactivation, still
+    // on its way (X's focus-out), takes it away again.
+    bool deactivated = false;
+    QObject late;
+    QObject::connect(qApp, &QApplication::focusChanged, &late, [&](QWidget*, QWidget* now) {
+        if (!deactivated && now == only) {
+            deactivated = true;
+            QTimer::singleShot(0, &late, [] { QApplication::setActiveWindow(nullptr); });
+        }
+    });
+    dialog->hide();
+    KIVO_WAIT_TRUE(deactivated && !QApplication::activeWindow());
+    // A key pressed now reaches the window: a few turns of its loop, no wait.
+    for (int turn = 0; turn < 5 && !only->hasFocus(); ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(window.isActiveWindow());
+    EXPECT_TRUE(only->hasFocus());
+    delete dialog;
 }
 
 } // namespace

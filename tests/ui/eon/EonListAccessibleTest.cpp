@@ -1,4 +1,5 @@
 #include "ui/eon/EonListAccessible.h"
+#include "support/WaitFor.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -75,4 +76,27 @@ TEST(EonListAccessible, RowObjectsFollowMovesInsertsRemovalsResetsAndRenames)
         names << list->child(i)->text(QAccessible::Name);
     }
     EXPECT_EQ(names.join(u", "_s).toStdString(), "Gigue, Hymn");
+}
+
+TEST(EonListAccessible, TheFocusedRowRenamedInPlaceIsReadAgainAndNoOtherRow)
+{
+    QAccessible::installFactory(rowsOf);
+    QStringListModel model({ u"Aria"_s, u"Bolero"_s });
+    QListView view;
+    view.setModel(&model);
+    view.show();
+    view.activateWindow();
+    view.setFocus();
+    KIVO_WAIT_TRUE(view.hasFocus());
+    view.setCurrentIndex(model.index(1));
+    auto* list = static_cast<EonListAccessible*>(QAccessible::queryAccessibleInterface(&view));
+    QList<int> readAgain;
+    list->readAgain = [&](int row) { readAgain << row; };
+    for (int row = 0; row < list->childCount(); ++row) {
+        (void)list->child(row)->text(QAccessible::Name); // as a reader reads them
+    }
+    model.setData(model.index(0), u"Canon"_s);
+    model.setData(model.index(1), u"Dido"_s);
+    model.setData(model.index(1), u"Dido"_s); // no rename
+    EXPECT_EQ(readAgain, QList<int>({ 1 }));
 }

@@ -365,5 +365,97 @@ TEST_F(BarFixture, QueueRowsAreMovedAndRemovedByPosition)
     EXPECT_TRUE(model.isEmpty());
 }
 
+// What a view is told, one entry per signal: "+3" rows inserted at 3,
+// "-1..2" removed, "3>5" moved to before 5, "~0" changed (roles ignored for
+// the rows-wide notice of places).
+QString toldOf(QueueListModel& model, std::function<void()> change)
+{
+    QStringList told;
+    QObject context;
+    const auto range = [](int first, int last) {
+        return first == last ? QString::number(first) : u"%1..%2"_s.arg(first).arg(last);
+    };
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context,
+        [&](const QModelIndex&, int first, int last) { told << u"+"_s + range(first, last); });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context,
+        [&](const QModelIndex&, int first, int last) { told << u"-"_s + range(first, last); });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, &context,
+        [&](const QModelIndex&, int first, int, const QModelIndex&, int to) {
+            told << u"%1>%2"_s.arg(first).arg(to);
+        });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &context,
+        [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+            if (roles.isEmpty() || !roles.contains(QueueListModel::SectionTitleRole)) {
+                told << u"~"_s + range(first.row(), last.row());
+            }
+        });
+    QObject::connect(
+        &model, &QAbstractItemModel::modelReset, &context, [&] { told << u"reset"_s; });
+    change();
+    return told.join(u' ');
+}
+
+TEST_F(BarFixture, QueueRowsFollowEachChangeOfTheQueueAndKeepTheirPlace)
+{
+    const Track a = song(u"A"_s), b = song(u"B"_s), c = song(u"C"_s), d = song(u"D"_s),
+                h = song(u"H"_s);
+    queue.current = song(u"Now"_s);
+    queue.upcomingList = { a, b, a, c }; // A is listed twice
+    queue.historyList = { h };
+    QueueListModel model(queue);
+    const auto tester = test::checkModel(&model);
+    const auto rows = [&] {
+        QStringList titles;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            titles << model.index(row).data().toString();
+        }
+        return titles.join(u' ');
+    };
+    const auto publish = [&] { return toldOf(model, [&] { queue.publishLists(); }); };
+    QPersistentModelIndex kept = model.index(4); // C
+
+    // A song change: the playing row takes the next song, which leaves
+    // UPCOMING, and the song played joins HISTORY at its end.
+    queue.historyList.append(*queue.current);
+    queue.current = queue.upcomingList.takeFirst();
+    EXPECT_EQ(publish(), u"~0 -1 +5"_s);
+    EXPECT_EQ(rows(), u"A B A C H Now"_s);
+    EXPECT_EQ(kept.row(), 3);
+    EXPECT_EQ(model.index(1).data(Qt::AccessibleDescriptionRole).toString(), u"Upcoming, 1 of 3"_s);
+
+    // A move is one row moved, the row of the song, not of its id's twin.
+    queue.upcomingList = { a, c, b };
+    EXPECT_EQ(publish(), u"1>4"_s);
+    EXPECT_EQ(kept.row(), 2);
+    queue.upcomingList = { b, a, c };
+    EXPECT_EQ(publish(), u"3>1"_s);
+    EXPECT_EQ(kept.row(), 3);
+
+    // Songs put in come where they stay; entries taken out here and there
+    // (every entry of one song) go a run at a time, last first.
+    queue.upcomingList = { b, a, c, d, a };
+    EXPECT_EQ(publish(), u"+4..5"_s);
+    queue.upcomingList = { b, c, d };
+    EXPECT_EQ(publish(), u"-5 -2"_s);
+    EXPECT_EQ(kept.row(), 2);
+    queue.upcomingList = { d, b, c, a, d };
+    EXPECT_EQ(publish(), u"+1 +4"_s);
+    EXPECT_EQ(rows(), u"A D B C A D H Now"_s);
+    queue.upcomingList = { c, a };
+    EXPECT_EQ(publish(), u"-5 -1..2"_s);
+    EXPECT_EQ(kept.row(), 1);
+
+    // Anything else reads the rows between the common ends anew; a queue
+    // emptied removes them; nothing is reset.
+    queue.upcomingList = { b, a, c };
+    EXPECT_EQ(publish(), u"~1..2 +3"_s);
+    EXPECT_EQ(rows(), u"A B A C H Now"_s);
+    queue.current.reset();
+    queue.upcomingList.clear();
+    queue.historyList.clear();
+    EXPECT_EQ(publish(), u"-0 -0..2 -0..1"_s);
+    EXPECT_TRUE(model.isEmpty());
+}
+
 } // namespace
 } // namespace kivo::test

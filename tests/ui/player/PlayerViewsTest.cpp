@@ -6,19 +6,73 @@
 #include "ui/player/NowPlayingPanelView.h"
 #include "ui/player/PlayerIssueBanner.h"
 #include "ui/player/PlayerTrackInfoView.h"
+#include "ui/player/PlayerTransportControls.h"
 #include "ui/player/QueueView.h"
 
 #include <QBuffer>
 #include <QLabel>
 #include <QListView>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivo::test {
 namespace {
+
+// WCAG's relative luminance of an opaque colour.
+double luminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel))
+        + 0.0722 * channel(qBlue(pixel));
+}
+
+TEST(PlayPauseButton, EveryTickOfTheBufferingSpinnerStandsOutThreeToOneAgainstTheButton)
+{
+    PlayPauseButton button;
+    // Buffering: the button takes no press and shows the spinner.
+    button.setAvailable(false);
+    button.setState(u"play.fill"_s, true);
+    const QImage shown = button.grab().toImage();
+    const QPointF centre = QRectF(button.rect()).center();
+    // The button's amber between the spinner and its rim, and, in each of
+    // the twelve ticks' directions, the darkest pixel of the spinner.
+    QList<double> fill;
+    QList<double> ticks(12, 1.0);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPointF offset = QPointF(x + 0.5, y + 0.5) - centre;
+            const double radius = std::hypot(offset.x(), offset.y());
+            const double lum = luminance(shown.pixel(x, y));
+            if (radius >= 11 && radius <= 14) {
+                fill << lum;
+            } else if (radius >= 3.5 && radius <= 8) {
+                const double degrees = std::atan2(offset.x(), -offset.y()) * 180 / std::numbers::pi;
+                const int tick = int(std::lround((degrees + 360) / 30)) % 12;
+                ticks[tick] = std::min(ticks[tick], lum);
+            }
+        }
+    }
+    std::sort(fill.begin(), fill.end());
+    const double amber = fill[fill.size() / 2];
+    QStringList faint;
+    for (int tick = 0; tick < 12; ++tick) {
+        const double ratio = (amber + 0.05) / (ticks[tick] + 0.05);
+        if (ratio < 3) {
+            faint << u"%1: %2"_s.arg(tick).arg(ratio, 0, 'f', 2);
+        }
+    }
+    EXPECT_EQ(faint.join(u", "_s).toStdString(), "");
+}
 
 TEST(PlayerTrackInfoView, ShowsTextsAndOnlyTheCurrentSongsArtwork)
 {
@@ -86,6 +140,74 @@ TEST(QueueView, AsksArtworkOnlyForTheRowsInViewAndForRowsScrolledTo)
     settle();
     EXPECT_EQ(asked().count(u"500"_s), 1);
     EXPECT_EQ(asked().count(u"999"_s), 1);
+}
+
+// Counts the rows the list measures; draws as the panel's own delegate.
+class MeasuredRows : public QStyledItemDelegate {
+public:
+    explicit MeasuredRows(QAbstractItemDelegate& drawer)
+        : m_drawer(drawer)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return m_drawer.sizeHint(option, index);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        m_drawer.paint(painter, option, index);
+    }
+    mutable int measured = 0;
+
+private:
+    QAbstractItemDelegate& m_drawer;
+};
+
+TEST(QueueView, ASongChangeInALibrarySizedQueueLaysOutNoRowAgain)
+{
+    ScriptedQueueEngine queue;
+    queue.current = song(u"Now"_s);
+    for (int i = 0; i < 200000; ++i) {
+        queue.upcomingList.append(song(QString::number(i)));
+    }
+    ManualArtworkCache artwork;
+    QueueView view(queue, artwork);
+    QListView& list = view.list();
+    MeasuredRows rows(*list.itemDelegate());
+    list.setItemDelegate(&rows);
+    view.resize(390, 360);
+    view.show();
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    list.setCurrentIndex(list.model()->index(3, 0));
+    rows.measured = 0;
+
+    queue.historyList.append(*queue.current);
+    queue.current = queue.upcomingList.takeFirst();
+    queue.publishLists();
+    settle();
+    EXPECT_EQ(rows.measured, 0);
+    EXPECT_EQ(list.currentIndex().data().toString(), u"2"_s);
+    // Rows follow one another, a section's first one taller by its title.
+    QStringList heights;
+    for (int row = 0; row < 3; ++row) {
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        const QRect next = list.visualRect(list.model()->index(row + 1, 0));
+        heights << QString::number(rect.height());
+        EXPECT_EQ(next.top(), rect.bottom() + 1) << row;
+    }
+    EXPECT_EQ(heights.join(u' '), u"72 72 48"_s);
+    // Every row still has its place, the song played last at the very end.
+    const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
+    list.scrollToBottom();
+    EXPECT_EQ(list.indexAt(list.visualRect(last).center()), last);
+    EXPECT_EQ(last.data().toString(), u"Now"_s);
 }
 
 TEST(CompactWaveformSeekView, ClickSeeksAndDragShowsTheBubbleUntilRelease)

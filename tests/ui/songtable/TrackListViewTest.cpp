@@ -131,6 +131,15 @@ TEST_F(TrackListViewTest, InTheNarrowestContentColumnTheTitleTakesItsOwnRowBefor
     KIVO_WAIT_TRUE(title->geometry().right() < actions.first()->geometry().left());
     EXPECT_FALSE(header->isTitleOnItsOwnRow());
     EXPECT_EQ(title->shownLines(), QStringList { u"Late Night Focus"_s });
+
+    // A name too long for one line wraps in its place, beside the buttons,
+    // where the row leaves it room to read (the column of a 1400 px window).
+    view.setTitle(u"Late Night Focus for the Long Drive Home, Then the Ferry North"_s);
+    view.resize(700, 500);
+    KIVO_WAIT_TRUE(title->shownLines().size() == 2);
+    EXPECT_FALSE(header->isTitleOnItsOwnRow());
+    EXPECT_LT(title->geometry().right(), actions.first()->geometry().left());
+    EXPECT_FALSE(title->isCut());
 }
 
 TEST_F(TrackListViewTest, AnEmptyListShowsItsEmptyStateAsGiven)
