@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <chrono>
 #include <coroutine>
 
 namespace kivo {
@@ -16,6 +16,11 @@ class PassBudget {
 public:
     static constexpr qint64 sliceMs = 8;
 
+    // Milliseconds on a monotonic clock. Tests put in a clock of their own,
+    // so that a pass's slice runs out where they say.
+    using Clock = qint64 (*)();
+    static void setClock(Clock clock) { current().now = clock ? clock : &steadyMs; }
+
     // Whether this pass has run past the slice. The first call of a pass
     // starts its clock and is never spent, so every pass makes progress.
     static bool spent()
@@ -23,13 +28,13 @@ public:
         State& state = current();
         if (!state.open) {
             state.open = true;
-            state.clock.start();
+            state.openedAt = state.now();
             // Posted events run in the pass after the one that posted them.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [] { current().open = false; }, Qt::QueuedConnection);
             return false;
         }
-        return state.clock.elapsed() >= sliceMs;
+        return state.now() - state.openedAt >= sliceMs;
     }
 
     // Goes on at once while the pass is within its slice, else resumes the
@@ -47,9 +52,15 @@ public:
     static NextPass yieldIfSpent() { return {}; }
 
 private:
+    static qint64 steadyMs()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
     struct State {
         bool open = false;
-        QElapsedTimer clock;
+        qint64 openedAt = 0;
+        Clock now = &steadyMs;
     };
     static State& current()
     {

@@ -75,6 +75,72 @@ TEST_F(AudioEngineTest, ALostOutputIsLookedForEverySecondAndTriedQuietlyUntilHea
     EXPECT_THAT(delegate.take().filter(u"fail:"_s), ElementsAre(lost));
 }
 
+// A try is heard only once the player's time moves from where it stood: a
+// try that plays but stays at its second leaves the pause shown, and tells
+// nothing.
+TEST_F(AudioEngineTest, ATryShowsAsPlayingOnlyOnceThePlayersTimeMoves)
+{
+    engine->play(track(u"A"_s));
+    player()->time = 4.2;
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    delegate.take();
+
+    Q_EMIT player()->outputAvailable(player());
+    ASSERT_TRUE(player()->playing);
+    QTest::qWait(250); // five periods of the progress clock
+    EXPECT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_THAT(delegate.take(), IsEmpty());
+    player()->time = 4.25;
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::playing);
+}
+
+// A Pause pressed while an output is tried ends the try: the player stops,
+// and no output found later starts the song again; Play does.
+TEST_F(AudioEngineTest, APausePressedDuringATryEndsItUntilPlay)
+{
+    engine->play(track(u"A"_s));
+    player()->time = 4.2;
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    Q_EMIT player()->outputAvailable(player());
+    ASSERT_TRUE(player()->playing);
+    delegate.take();
+
+    engine->pause();
+    EXPECT_FALSE(player()->playing);
+    const int plays = player()->playCalls;
+    const int looks = player()->lookCalls;
+    QTest::qWait(1200); // past the next look for an output
+    Q_EMIT player()->outputAvailable(player());
+    EXPECT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_EQ(player()->playCalls, plays);
+    EXPECT_EQ(player()->lookCalls, looks);
+    EXPECT_THAT(delegate.take(), IsEmpty());
+
+    engine->resume();
+    EXPECT_EQ(engine->playbackState(), PlaybackState::playing);
+    EXPECT_TRUE(player()->playing);
+}
+
+// A new song is heard once its own time moves from its start: started after
+// a loss with an output there, one that fails unheard adds no second notice.
+TEST_F(AudioEngineTest, ANewSongAfterALossCountsAsHeardOnlyOnceItsOwnTimeMoves)
+{
+    engine->play(track(u"A"_s));
+    player()->time = 4.2;
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_EQ(delegate.take().filter(u"fail:"_s).size(), 1);
+
+    engine->play(track(u"B"_s));
+    ASSERT_EQ(engine->playbackState(), PlaybackState::playing);
+    QTest::qWait(250); // its clock stands at its start
+    player()->loseOutputLater();
+    KIVO_WAIT_EQ(engine->playbackState(), PlaybackState::paused);
+    EXPECT_THAT(delegate.take().filter(u"fail:"_s), IsEmpty());
+}
+
 // A Play pressed before the server has told of the loss plays into the
 // output that is going and fails unheard: still the one loss, one notice.
 TEST_F(AudioEngineTest, APlayThatFailsUnheardAfterALossSaysNothingMore)

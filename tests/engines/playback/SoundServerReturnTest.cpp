@@ -1,4 +1,5 @@
 #include "engines/playback/AudioEngineImpl.h"
+#include "platform/SoundServer.h"
 
 #include "AudioEngineTestSupport.h"
 #include "SoundServerSupport.h"
@@ -12,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
@@ -430,6 +432,75 @@ TEST_F(SoundServerReturnTest, AStreamMovedToAStandInSinkPausesUntilARealSinkIsBa
     ASSERT_TRUE(scenario.waitForSound());
     EXPECT_EQ(*scenario.lastStartedAt, scenario.lostAt);
     EXPECT_EQ(scenario.notices(), Scenario::oneLossNotice());
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
+    scenario.engine->stop();
+}
+
+// A server whose only sink stands in for missing hardware has no output: the
+// song plays on the silent clock, with no stream and no notice, and moves to
+// the server once a real sink is there.
+TEST_F(SoundServerReturnTest, AServerWithOnlyAStandInSinkIsNoOutputUntilARealSinkComes)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start(std::nullopt));
+    ASSERT_TRUE(scenario.server.loadModule(u"module-always-sink"_s));
+    scenario.startProgram();
+    QSignalSpy answered(&SoundServer::instance(), &SoundServer::answered);
+    scenario.engine->play(scenario.song(u"Song"_s));
+    SoundServer::instance().askForNews();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scenario.engine->currentTime() > 3.0; }, 15000))
+        << test::stateText(scenario.engine->playbackState()).toStdString();
+    EXPECT_FALSE(SoundServer::instance().hasSink());
+    EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::playing);
+    EXPECT_EQ(scenario.server.streamCount(), 0);
+    EXPECT_TRUE(scenario.notices().isEmpty());
+
+    ASSERT_TRUE(scenario.server.loadSink(u"real"_s));
+    test::MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.start(scenario.server));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.heardSound(); }, 15000));
+    EXPECT_TRUE(SoundServer::instance().hasSink());
+    EXPECT_TRUE(scenario.notices().isEmpty());
+    EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
+    scenario.engine->stop();
+}
+
+// The sweep for streams given up before the server made them (as PipeWire
+// leaves one that nobody links, and makes it later) ends them by their tag,
+// and never the stream that plays.
+TEST_F(SoundServerReturnTest, TheSweepOfStreamsGivenUpUnmadeEndsThemAndNotTheOneThatPlays)
+{
+    KIVO_IN_OWN_SERVER(folder);
+    Scenario scenario(folder);
+    ASSERT_TRUE(scenario.server.start());
+    ASSERT_TRUE(scenario.playSong());
+
+    // A stream given up unmade, which the server makes after all (pacat
+    // stands for it under its tag) while the handle it was given up with
+    // never hears of it.
+    SoundServer& sound = SoundServer::instance();
+    const quint64 tag = SoundServer::nextStreamTag();
+    {
+        SoundServer::Lock lock(sound);
+        ASSERT_TRUE(sound.readyContext());
+        const pa_sample_spec format { PA_SAMPLE_S16LE, 44100, 2 };
+        sound.adoptUnmadeStream(
+            pa_stream_new(sound.readyContext(), "Given up", &format, nullptr), tag);
+    }
+    QProcess madeLate;
+    madeLate.setProcessEnvironment(scenario.server.clientEnvironment());
+    madeLate.setStandardInputFile(u"/dev/zero"_s);
+    test::startOwnProgram(madeLate, u"pacat"_s,
+        { u"--raw"_s, u"--property=application.kivo.stream="_s + QString::number(tag) });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return madeLate.state() == QProcess::Running; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return madeLate.state() == QProcess::NotRunning; }, 15000))
+        << "the stream given up was never ended: " << scenario.server.streams().toStdString();
+    QTest::qWait(2500); // and a sweep more
+    EXPECT_EQ(scenario.engine->playbackState(), PlaybackState::playing);
+    EXPECT_EQ(scenario.server.streamCount(), 1);
+    EXPECT_TRUE(scenario.notices().isEmpty()) << scenario.notices().join(u'\n').toStdString();
     EXPECT_LT(scenario.stalls.longestMs(), test::stallLimitMs);
     scenario.engine->stop();
 }

@@ -24,6 +24,43 @@
 
 namespace kivo::test {
 
+// How long the test's main thread was held starting and ending programs of
+// the test's own, in ns: the kernel holds a parent until its new child has
+// started its program, and a busy machine may keep that child from a
+// processor for a few hundred ms. The stall watch does not count that time
+// as the program's.
+inline std::atomic<qint64>& heldByOwnPrograms()
+{
+    static std::atomic<qint64> total = 0;
+    return total;
+}
+
+// Runs `step` (a start or an end of one of the test's own programs), booking
+// the time it held the main thread.
+template <typename Step> void bookHeldTime(Step&& step)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    step();
+    heldByOwnPrograms() += std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now() - begin)
+                               .count();
+}
+
+// Starts a program of the test's own, which ends with the test.
+inline void startOwnProgram(QProcess& process, const QString& program, const QStringList& arguments)
+{
+    endWithThisProcess(process);
+    bookHeldTime([&] { process.start(program, arguments); });
+}
+
+inline void endOwnProgram(QProcess& process, int limitMs)
+{
+    bookHeldTime([&] {
+        process.kill();
+        process.waitForFinished(limitMs);
+    });
+}
+
 // Runs a program to its end while the event loop goes on, so that a stall
 // watch on the main thread sees only the program's own stalls.
 inline std::optional<QString> runToEnd(
@@ -31,11 +68,9 @@ inline std::optional<QString> runToEnd(
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    endWithThisProcess(process);
-    process.start(program, arguments);
+    startOwnProgram(process, program, arguments);
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000)) {
-        process.kill();
-        process.waitForFinished(1000);
+        endOwnProgram(process, 1000);
         return std::nullopt;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
@@ -86,8 +121,7 @@ public:
         if (sink) {
             arguments << QStringLiteral("--load=module-null-sink sink_name=") + *sink;
         }
-        endWithThisProcess(m_process);
-        m_process.start(QStringLiteral("pulseaudio"), arguments);
+        startOwnProgram(m_process, QStringLiteral("pulseaudio"), arguments);
         return QTest::qWaitFor([&] { return m_process.state() == QProcess::Running; }, 10000)
             && QTest::qWaitFor(
                 [&] { return pactl({ QStringLiteral("info") }).has_value(); }, 10000);
@@ -157,7 +191,7 @@ public:
             m_process.kill();
             if (!QTest::qWaitFor(
                     [&] { return m_process.state() == QProcess::NotRunning; }, 10000)) {
-                m_process.waitForFinished(1000);
+                endOwnProgram(m_process, 1000);
             }
         }
     }
@@ -224,8 +258,7 @@ public:
     bool start(const OwnSoundServer& server)
     {
         m_process.setProcessEnvironment(server.clientEnvironment());
-        endWithThisProcess(m_process);
-        m_process.start(QStringLiteral("parec"),
+        startOwnProgram(m_process, QStringLiteral("parec"),
             { QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
                 QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
                 QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20") });
@@ -241,11 +274,7 @@ public:
         }
         return false;
     }
-    ~MonitorRecorder()
-    {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    ~MonitorRecorder() { endOwnProgram(m_process, 2000); }
 
 private:
     QProcess m_process;
@@ -266,8 +295,10 @@ constexpr qint64 stallLimitMs = 200;
 // /proc/thread-self/schedstat), or, where that is more, how late a reference
 // thread's own 10 ms wake-ups ran meanwhile in all, which stands for the
 // program's other threads that the main thread waits on by design (an
-// output's thread starting or ending, a decoder's joining). A wait on the
-// server, a lock it holds or a sleep counts in full.
+// output's thread starting or ending, a decoder's joining); and the time the
+// test itself held the main thread starting or ending a program of its own
+// (pactl, parec, the server), which the kernel makes a parent wait for. A
+// wait on the server, a lock it holds or a sleep counts in full.
 class StallWatch {
 public:
     StallWatch() = default;
@@ -280,7 +311,8 @@ public:
             m_reference.join();
         }
         std::cout << "The main thread stood still up to " << m_longestMs
-                  << " ms of its own; its timer ran up to " << m_longestLateMs << " ms late\n";
+                  << " ms of its own; its timer ran up to " << m_longestLateMs
+                  << " ms late; the test's own programs held it " << m_heldMs << " ms in all\n";
         if (m_schedstat >= 0) {
             ::close(m_schedstat);
         }
@@ -298,11 +330,16 @@ public:
             const qint64 delayNs = runDelayNs();
             const qint64 waitedMs = (delayNs - m_lastDelayNs) / 1000000;
             m_lastDelayNs = delayNs;
-            const qint64 busyMs = std::max(waitedMs, m_referenceLateMs.exchange(0));
+            const qint64 held = heldByOwnPrograms().load();
+            const qint64 heldMs = (held - m_lastHeldNs) / 1000000;
+            m_lastHeldNs = held;
+            m_heldMs += heldMs;
+            const qint64 busyMs = heldMs + std::max(waitedMs, m_referenceLateMs.exchange(0));
             m_longestLateMs = std::max(m_longestLateMs, late);
             m_longestMs = std::max(m_longestMs, late - busyMs);
         });
         m_lastDelayNs = runDelayNs();
+        m_lastHeldNs = heldByOwnPrograms().load();
         m_clock.start();
         m_timer.start();
     }
@@ -348,6 +385,8 @@ private:
     std::atomic<qint64> m_referenceLateMs = 0;
     int m_schedstat = -1;
     qint64 m_lastDelayNs = 0;
+    qint64 m_lastHeldNs = 0;
+    qint64 m_heldMs = 0;
     qint64 m_longestMs = 0;
     qint64 m_longestLateMs = 0;
 };
