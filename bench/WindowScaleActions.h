@@ -51,6 +51,10 @@ void measureDownPresses(WindowUnderTest& window)
     TrackListController& list = *window.list();
     TrackListTableView* table
         = window.layout().contentScreen()->findChild<TrackListView*>()->table();
+    // The keys are in the table, as after Tab reached it: its ring shows, and
+    // a screen reader hears the window's focus.
+    window.mainWindow().activateWindow();
+    table->setFocus(Qt::TabFocusReason);
     list.selectRow(0);
     bench::TurnMeter().settle("the first row selected", [&] { return list.leadRow() == 0; });
     constexpr int presses = 40;

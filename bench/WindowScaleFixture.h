@@ -281,7 +281,13 @@ QByteArray onlyActions;
 
 bool wanted(const char* name)
 {
-    return onlyActions.isEmpty() || QByteArray(name).contains(onlyActions);
+    if (onlyActions.isEmpty()) {
+        return true;
+    }
+    // "a|b": the actions of either, in the session's order.
+    const QList<QByteArray> texts = onlyActions.split('|');
+    return std::any_of(texts.begin(), texts.end(),
+        [name](const QByteArray& text) { return QByteArray(name).contains(text); });
 }
 
 // Every action in the order a session runs them; a default run gives each

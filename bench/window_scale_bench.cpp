@@ -186,7 +186,9 @@ const char usageText[] = R"(usage:
       --one-session, every action one after another in one process, with the
       resident size at its end and its peak over the whole session.
       FILES (20,000 unless given) files are written for "import files".
-      With --only, only the actions whose names contain TEXT.
+      With --only, only the actions whose names contain TEXT (or, for
+      "A|B", either), one after another in one process.
+      With a screen reader listening: see listening_window.sh.
       Whatever does not settle within KIVO_BENCH_SETTLE_LIMIT_MS (180,000
       unless given) ends the run with a failure that names it.
   bench_window_scale_bench --busy [--songs N] [--import FILES] [--runs R]

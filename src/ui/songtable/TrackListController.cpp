@@ -69,10 +69,18 @@ void TrackListController::setTracks(QList<Track> tracks)
     // Nothing selected and no anchor: nothing to prune (a new screen's first list).
     const bool nothingToPrune = m_selection.selectedIDs().isEmpty() && !m_selection.anchorID();
     if (!sameIDs && !nothingToPrune) {
+        // Only what the selection holds is looked for: a set of every row
+        // would cost a library-sized list tens of milliseconds on each change
+        // while one song is selected.
+        const QSet<QUuid> held = m_selection.heldIDs();
         QSet<QUuid> visible;
-        visible.reserve(m_tracks.size());
         for (const Track& track : std::as_const(m_tracks)) {
-            visible.insert(track.id);
+            if (held.contains(track.id)) {
+                visible.insert(track.id);
+                if (visible.size() == held.size()) {
+                    break;
+                }
+            }
         }
         TrackSelectionState pruned = m_selection;
         pruned.retainVisible(visible);

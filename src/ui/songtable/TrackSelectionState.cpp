@@ -149,6 +149,17 @@ void TrackSelectionState::retainVisible(const QSet<QUuid>& visibleIDs)
     }
 }
 
+QSet<QUuid> TrackSelectionState::heldIDs() const
+{
+    QSet<QUuid> held = m_selectedIDs;
+    for (const std::optional<QUuid>& id : { m_anchorID, m_leadID }) {
+        if (id) {
+            held.insert(*id);
+        }
+    }
+    return held;
+}
+
 void TrackSelectionState::deselect(const QUuid& id)
 {
     m_selectedIDs.remove(id);

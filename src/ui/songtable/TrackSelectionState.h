@@ -49,6 +49,10 @@ public:
     // Drops selected ids that are not visible; a lost anchor moves to a
     // remaining selected id (or none).
     void retainVisible(const QSet<QUuid>& visibleIDs);
+    // What a list must show for the selection to stay as it is: the selected
+    // ids, the anchor and the lead. Pruning needs only these looked up, not a
+    // set of every row.
+    QSet<QUuid> heldIDs() const;
     void deselect(const QUuid& id);
     // Everything listed, anchored at the first row; nothing changes for an empty list.
     void selectAll(const QList<QUuid>& orderedIDs);

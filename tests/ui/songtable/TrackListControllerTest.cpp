@@ -297,6 +297,14 @@ TEST_F(TrackListControllerTest, PruningKeepsListedSelectionAndTheShownSong)
     screen->setTracks({ song(u"B"_s), song(u"D"_s) });
     EXPECT_EQ(state(), u"selected= shown=C inspector=1"_s);
     EXPECT_EQ(screen->selection().anchorID(), std::nullopt);
+    // A Ctrl-click that takes its row out leaves the anchor (and the keys'
+    // row) there, unselected: it stays while its song is listed.
+    screen->setTracks(library.tracks);
+    screen->select(song(u"A"_s), Qt::NoModifier);
+    screen->select(song(u"A"_s), keys::command);
+    screen->setTracks(rest);
+    EXPECT_EQ(screen->selection().anchorID(), song(u"A"_s).id);
+    EXPECT_EQ(screen->leadRow(), 0);
 }
 
 TEST_F(TrackListControllerTest, SingleSaveClosesTheEditorOrShowsTheError)
