@@ -2,6 +2,7 @@
 
 #include "app/DIContainer.h"
 #include "app/MainContentScreen.h"
+#include "app/MainLayoutRegions.h"
 #include "app/PlaybackNavigationShortcutMonitor.h"
 #include "app/RecoveryBannerView.h"
 #include "app/SettingsView.h"
@@ -27,72 +28,20 @@
 #include "ui/songtable/TrackListView.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kivo {
 
 namespace {
-
-// The thin accent outline around the whole window; clicks pass through it.
-class WindowOutline : public QWidget {
-public:
-    explicit WindowOutline(QWidget* parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(eonAccentGlow(), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5),
-            eon::windowCornerRadius, eon::windowCornerRadius);
-    }
-};
-
-// A one-pixel hairline.
-class Hairline : public QWidget {
-public:
-    explicit Hairline(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), eonHairline()); }
-};
-
-// A region of the layout that has the overlays placed again when it
-// changes size: the content column (the reveal tabs on its edges) and the
-// recovery banner's row above it.
-class PlacingRegion : public QWidget {
-public:
-    PlacingRegion(const QString& name, QWidget* parent, std::function<void()> onResize)
-        : QWidget(parent)
-        , m_onResize(std::move(onResize))
-    {
-        setObjectName(name);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { m_onResize(); }
-
-private:
-    std::function<void()> m_onResize;
-};
 
 EonGradientPanel* region(const EonGradient& gradient, const QString& name, QWidget* parent)
 {
@@ -556,6 +505,7 @@ void MainLayoutView::placeOverlays()
         m_banner->setGeometry(
             QRect(QPoint((across - size.width()) / 2, eon::bannerTopMargin), size));
     }
+    keepContentClearOfIssue();
     m_outline->setGeometry(rect());
     // What rose above the outline (a panel that floats over the window) goes
     // just under it instead: raising the window-sized outline would repaint
@@ -569,6 +519,28 @@ void MainLayoutView::placeOverlays()
     }
     for (QWidget* widget : std::as_const(above)) {
         widget->stackUnder(m_outline);
+    }
+}
+
+void MainLayoutView::keepContentClearOfIssue()
+{
+    // The bar's issue banner floating over the content's foot, with its
+    // shadow, takes that strip from the content: no row scrolls or is
+    // focused beneath it, and rows moving under it never paint it (and its
+    // shadow's blur) again.
+    int covered = 0;
+    const QWidget* issue = m_bottomPlayer ? &m_bottomPlayer->banner() : nullptr;
+    if (issue && !issue->isHidden() && m_issueRow->isHidden()) {
+        QRectF reach = issue->rect();
+        if (const QGraphicsEffect* effect = issue->graphicsEffect()) {
+            reach = effect->boundingRectFor(reach);
+        }
+        const int top = issue->mapTo(this, QPoint(0, int(std::floor(reach.top())))).y();
+        const int bottom = m_content->mapTo(this, QPoint(0, m_content->height())).y();
+        covered = std::clamp(bottom - top, 0, m_content->height());
+    }
+    if (m_contentLayout->contentsMargins().bottom() != covered) {
+        m_contentLayout->setContentsMargins(0, 0, 0, covered);
     }
 }
 

@@ -86,6 +86,8 @@ private:
     void updateContent();
     void updateBanner();
     void placeOverlays();
+    // Ends the content above the bar's issue banner where it floats over it.
+    void keepContentClearOfIssue();
     // Puts the window's Tab stops in order; returns them in that order.
     QList<QWidget*> orderFocusByRegion();
 

@@ -370,5 +370,53 @@ TEST_F(WindowPanelsTest, TheIssueBannerIsTabbedToAfterTheContentAndGivesTheConte
     KIVO_WAIT_TRUE(table->hasFocus());
 }
 
+TEST_F(WindowPanelsTest, TheKeysRowIsNeverUnderTheIssueBanner)
+{
+    start();
+    QStringList names;
+    for (int i = 0; i < 30; ++i) {
+        names << u"Song %1"_s.arg(i, 2, 10, QChar(u'0'));
+    }
+    ASSERT_TRUE(test::importTones(*app, dir.path(), names, 0.05));
+    auto* songs = qobject_cast<SongsView*>(layout().contentScreen());
+    ASSERT_NE(songs, nullptr);
+    TrackListTableView* table = songs->trackList().table();
+    KIVO_WAIT_EQ(table->model()->rowCount(), 30);
+    table->setFocus(Qt::TabFocusReason);
+    const PlayerIssueBanner& banner = bar().banner();
+    // The keys' row, and where it is not wholly in sight: cut by the table's
+    // edge or lying under the banner.
+    const auto keysRow = [&] {
+        const int row = table->callbacks().leadRow();
+        const QRect shown = table->visualRect(table->model()->index(row, 0));
+        const QRect inLayout(
+            layout().mapFromGlobal(table->viewport()->mapToGlobal(shown.topLeft())), shown.size());
+        const bool cut = shown.top() < 0 || shown.bottom() >= table->viewport()->height();
+        const bool under = banner.isVisible() && inLayout.intersects(rectOf(banner));
+        return u"%1%2%3"_s.arg(row)
+            .arg(cut ? u" cut"_s : QString())
+            .arg(under ? u" under the banner"_s : QString())
+            .toStdString();
+    };
+    // On the last row when the banner comes, at the last row scrolled to.
+    QTest::keyClick(table, Qt::Key_End);
+    KIVO_WAIT_EQ(keysRow(), "29");
+    app->container().queueEngine().reportPlaybackError(std::make_exception_ptr(
+        std::runtime_error("The sound output was lost. Playback is paused until it comes back.")));
+    KIVO_WAIT_TRUE(banner.isVisible());
+    KIVO_WAIT_TRUE(rectOf(*table).bottom() < rectOf(banner).top());
+    EXPECT_EQ(keysRow(), "29");
+    QTest::keyClick(table, Qt::Key_Home);
+    for (int row = 1; row < 30; ++row) {
+        QTest::keyClick(table, Qt::Key_Down);
+        KIVO_WAIT_EQ(keysRow(), QString::number(row).toStdString());
+    }
+
+    // The banner gone, the table takes the content's foot again.
+    bar().presenter().dismissIssue();
+    KIVO_WAIT_EQ(rectOf(*table).bottom(), rectOf(layout().contentRegion()).bottom());
+    EXPECT_EQ(keysRow(), "29");
+}
+
 } // namespace
 } // namespace kivo

@@ -343,6 +343,7 @@ void BottomPlayerView::updateIssue(const std::optional<QString>& message)
         if (m_issueRow) {
             m_issueRow->hide();
         }
+        Q_EMIT overlaysPlaced();
         if (hadFocus) {
             Q_EMIT issueBannerLeftWithFocus();
         }

@@ -68,7 +68,8 @@ public:
     void updateTime();
 
 Q_SIGNALS:
-    // The queue panel and the issue banner were placed anew over the host.
+    // The queue panel and the issue banner were placed anew over the host,
+    // or the banner went.
     void overlaysPlaced();
     // The issue banner went while it had the keyboard focus: the focus goes
     // where the owner puts it (the content), not wherever Qt's chain leads.

@@ -209,6 +209,9 @@ void TrackListTableView::paintEvent(QPaintEvent* event)
 void TrackListTableView::updateGeometries()
 {
     syncHeaderSections();
+    // The tree sets the vertical range from the items it lays out, none
+    // here, which puts the rows back at the top: they stay where they were.
+    const int kept = verticalScrollBar()->value();
     QTreeView::updateGeometries();
     // The tree sets the scroll ranges from the items it lays out, which this
     // view has none of: they come from the row count. Showing or hiding a
@@ -237,6 +240,9 @@ void TrackListTableView::updateGeometries()
             horizontal->setRange(0, right);
         }
         m_inGeometries = false;
+    }
+    if (verticalScrollBar()->value() != kept) {
+        verticalScrollBar()->setValue(kept);
     }
     // The vertical scroll bar scrolls the rows only: it starts below the
     // header row, and the header runs on over its gutter to the table's edge.
@@ -296,8 +302,20 @@ void TrackListTableView::updateRowsShowing(const QSet<QUuid>& ids)
 
 void TrackListTableView::resizeEvent(QResizeEvent* event)
 {
+    // The keys' row in sight before the rows' area shrank (a banner taking
+    // the foot of the window, the window made smaller) stays in sight.
+    const int lead = m_callbacks.leadRow ? m_callbacks.leadRow() : -1;
+    const QModelIndex leadIndex = lead >= 0 ? m_model->index(lead, 0) : QModelIndex();
+    const QRect before = visualRect(leadIndex);
+    const int heightBefore
+        = viewport()->height() + event->oldSize().height() - event->size().height();
+    const bool shownBefore
+        = before.isValid() && before.top() >= 0 && before.bottom() < heightBefore;
     QTreeView::resizeEvent(event);
     syncHeaderSections();
+    if (shownBefore) {
+        scrollTo(leadIndex);
+    }
     m_ticking->update();
 }
 
