@@ -25,65 +25,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivo {
 namespace {
 
-// Names the test's own sound server folder; set only in the child process.
-constexpr char serverFolderVariable[] = "KIVO_TEST_OWN_SOUND_SERVER";
-
 // A sound server that keeps the program's stream but does not play it, or
 // takes its connection and does not answer, or refuses it over and over;
 // and what the program costs the server's thread while a restored song
 // waits. Each case runs in a child process of this binary, started with
 // PULSE_SERVER naming a socket of the test's own, so that the program's one
 // server connection is made there from the start.
-class AudioEngineServerSilenceTest : public test::TempDirTest {
-protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        if (QStandardPaths::findExecutable(u"pulseaudio"_s).isEmpty()
-            || QStandardPaths::findExecutable(u"pactl"_s).isEmpty()) {
-            GTEST_SKIP() << "pulseaudio is not installed";
-        }
-    }
-
-    void runInChild()
-    {
-        // A short folder: a socket's path must fit in 108 bytes.
-        QTemporaryDir temporary(QDir::tempPath() + u"/kivo-pulse-XXXXXX"_s);
-        ASSERT_TRUE(temporary.isValid());
-        // One level down: the program watches the socket's folder and the one
-        // above it, which is then quiet, not the busy temporary folder.
-        const QString folder = temporary.path() + u"/s"_s;
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString name
-            = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(serverFolderVariable), folder);
-        environment.insert(u"PULSE_SERVER"_s, u"unix:"_s + folder + u"/native"_s);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        test::endWithThisProcess(child);
-        child.start(QCoreApplication::applicationFilePath(),
-            { u"--gtest_filter=AudioEngineServerSilenceTest."_s + name });
-        ASSERT_TRUE(child.waitForStarted(10000));
-        child.waitForFinished(240000);
-        const QString output = QString::fromUtf8(child.readAll());
-        std::cout << output.toStdString();
-        if (output.contains(u"[  SKIPPED ]"_s)) {
-            GTEST_SKIP() << "skipped in the child";
-        }
-        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0);
-        EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s));
-    }
-};
-
-#define KIVO_IN_OWN_SERVER(folder)                                                                 \
-    const QString folder = qEnvironmentVariable(serverFolderVariable);                             \
-    if (folder.isEmpty()) {                                                                        \
-        runInChild();                                                                              \
-        return;                                                                                    \
-    }
+class AudioEngineServerSilenceTest : public test::OwnServerCaseTest { };
 
 // Counts the program's log lines that contain a text, from any thread.
 class LogCount {

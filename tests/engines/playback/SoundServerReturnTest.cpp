@@ -27,9 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace kivo {
 namespace {
 
-// Names the test's own sound server folder; set only in the child process.
-constexpr char serverFolderVariable[] = "KIVO_TEST_OWN_SOUND_SERVER";
-
 // The sound server goes away, changes its sinks or starts late while a song
 // plays, as it does on a real desktop: the song pauses once with the player
 // bar's message, plays on by itself from the same second when a sink is there
@@ -37,47 +34,7 @@ constexpr char serverFolderVariable[] = "KIVO_TEST_OWN_SOUND_SERVER";
 // in a child process of this binary, started with PULSE_SERVER naming the
 // test's own socket, so that the program's server connection is made to that
 // server from the start.
-class SoundServerReturnTest : public test::TempDirTest {
-protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        if (QStandardPaths::findExecutable(u"pulseaudio"_s).isEmpty()
-            || QStandardPaths::findExecutable(u"pactl"_s).isEmpty()) {
-            GTEST_SKIP() << "pulseaudio is not installed";
-        }
-    }
-
-    // In the test process: runs this case again in a child with its own server.
-    void runInChild()
-    {
-        // A short folder: a socket's path must fit in 108 bytes.
-        QTemporaryDir folder(QDir::tempPath() + u"/kivo-pulse-XXXXXX"_s);
-        ASSERT_TRUE(folder.isValid());
-        const QString name
-            = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(serverFolderVariable), folder.path());
-        environment.insert(u"PULSE_SERVER"_s, u"unix:"_s + folder.path() + u"/native"_s);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        // Its server ends with it, and it with this process.
-        test::endWithThisProcess(child);
-        child.start(QCoreApplication::applicationFilePath(),
-            { u"--gtest_filter=SoundServerReturnTest."_s + name });
-        ASSERT_TRUE(child.waitForStarted(10000));
-        child.waitForFinished(240000);
-        const QString output = QString::fromUtf8(child.readAll());
-        std::cout << output.toStdString();
-        if (output.contains(u"[  SKIPPED ]"_s)) {
-            GTEST_SKIP() << "skipped in the child";
-        }
-        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0);
-        EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s));
-    }
-};
+class SoundServerReturnTest : public test::OwnServerCaseTest { };
 
 // One song playing on the test's own server, watched as a user would: the
 // engine's notices, whether the main thread ever stood still, what the
@@ -220,15 +177,6 @@ public:
 private:
     QString m_folder;
 };
-
-// Runs the case in a child process with its own server, or, in the child,
-// gives the folder for it.
-#define KIVO_IN_OWN_SERVER(folder)                                                                 \
-    const QString folder = qEnvironmentVariable(serverFolderVariable);                             \
-    if (folder.isEmpty()) {                                                                        \
-        runInChild();                                                                              \
-        return;                                                                                    \
-    }
 
 TEST_F(SoundServerReturnTest, ASongPausesWhenTheServerGoesAndPlaysOnFromThereWhenItComesBack)
 {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -14,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
 #include <pulse/pulseaudio.h>
@@ -23,6 +27,69 @@
 #include <vector>
 
 namespace kivo::test {
+
+// Names the case's own sound server folder; set only in the child process.
+inline constexpr char ownServerFolderVariable[] = "KIVO_TEST_OWN_SOUND_SERVER";
+
+// A case that needs a sound server of its own runs again in a child process
+// of the test binary, started with PULSE_SERVER naming the case's own socket,
+// so that the program's one server connection is made there from the start.
+class OwnServerCaseTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()) {
+            GTEST_SKIP() << "pulseaudio is not installed";
+        }
+    }
+
+    // In the test process: runs this case again in a child with its own server.
+    void runInChild()
+    {
+        // A short folder: a socket's path must fit in 108 bytes.
+        QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/kivo-pulse-XXXXXX"));
+        ASSERT_TRUE(temporary.isValid());
+        // One level down: the program watches the socket's folder and the one
+        // above it, which is then quiet, not the busy temporary folder.
+        const QString folder = temporary.path() + QStringLiteral("/s");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ownServerFolderVariable), folder);
+        environment.insert(QStringLiteral("PULSE_SERVER"),
+            QStringLiteral("unix:") + folder + QStringLiteral("/native"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        // Its server ends with it, and it with this process.
+        endWithThisProcess(child);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=%1.%2")
+                    .arg(QString::fromUtf8(info->test_suite_name()),
+                        QString::fromUtf8(info->name())) });
+        ASSERT_TRUE(child.waitForStarted(10000));
+        child.waitForFinished(240000);
+        const QString output = QString::fromUtf8(child.readAll());
+        std::cout << output.toStdString();
+        if (output.contains(QStringLiteral("[  SKIPPED ]"))) {
+            GTEST_SKIP() << "skipped in the child";
+        }
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")));
+    }
+};
+
+// Runs the case in a child process with its own server, or, in the child,
+// gives the folder for it.
+#define KIVO_IN_OWN_SERVER(folder)                                                                 \
+    const QString folder = qEnvironmentVariable(::kivo::test::ownServerFolderVariable);            \
+    if (folder.isEmpty()) {                                                                        \
+        runInChild();                                                                              \
+        return;                                                                                    \
+    }
 
 // How long the test's main thread was held starting and ending programs of
 // the test's own, in ns: the kernel holds a parent until its new child has
